@@ -1,6 +1,7 @@
 #include "app/QtPrompts.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -34,21 +35,39 @@ bool QtPrompts::AskText(const std::string& caption, const std::string& label, st
     return ok;
 }
 
-std::string QtPrompts::AskOpenFile(const std::string& caption, const std::string& filter)
+namespace {
+
+// Qt hands out file names as QStrings; the file system takes the bytes Qt encodes them to.
+std::filesystem::path ChosenPath(const QString& chosen)
 {
-    return QFileDialog::getOpenFileName(parent_, GbToQString(caption), QString(), GbToQString(filter))
-        .toStdString();
+    if (chosen.isEmpty())
+        return {};
+    return std::filesystem::path(QFile::encodeName(chosen).toStdString());
 }
 
-std::string QtPrompts::AskSaveFile(const std::string& caption, const std::string& proposedName,
-                                   const std::string& filter)
+QString PathForDialog(const std::filesystem::path& path)
 {
-    return QFileDialog::getSaveFileName(parent_, GbToQString(caption), GbToQString(proposedName),
-                                        GbToQString(filter))
-        .toStdString();
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
 }
 
-std::string QtPrompts::AskFolder(const std::string& caption)
+}  // namespace
+
+std::filesystem::path QtPrompts::AskOpenFile(const std::string& caption, const std::string& filter)
 {
-    return QFileDialog::getExistingDirectory(parent_, GbToQString(caption)).toStdString();
+    return ChosenPath(QFileDialog::getOpenFileName(parent_, GbToQString(caption), QString(),
+                                                   GbToQString(filter)));
+}
+
+std::filesystem::path QtPrompts::AskSaveFile(const std::string& caption,
+                                             const std::filesystem::path& proposed,
+                                             const std::string& filter)
+{
+    return ChosenPath(QFileDialog::getSaveFileName(parent_, GbToQString(caption),
+                                                   PathForDialog(proposed), GbToQString(filter),
+                                                   nullptr, QFileDialog::DontConfirmOverwrite));
+}
+
+std::filesystem::path QtPrompts::AskFolder(const std::string& caption)
+{
+    return ChosenPath(QFileDialog::getExistingDirectory(parent_, GbToQString(caption)));
 }

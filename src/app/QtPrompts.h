@@ -14,10 +14,10 @@ public:
     void Inform(const std::string& text) override;
     void ReportError(const std::string& text) override;
     bool AskText(const std::string& caption, const std::string& label, std::string& value) override;
-    std::string AskOpenFile(const std::string& caption, const std::string& filter) override;
-    std::string AskSaveFile(const std::string& caption, const std::string& proposedName,
-                            const std::string& filter) override;
-    std::string AskFolder(const std::string& caption) override;
+    std::filesystem::path AskOpenFile(const std::string& caption, const std::string& filter) override;
+    std::filesystem::path AskSaveFile(const std::string& caption, const std::filesystem::path& proposed,
+                                      const std::string& filter) override;
+    std::filesystem::path AskFolder(const std::string& caption) override;
 
 private:
     QPointer<QWidget> parent_;

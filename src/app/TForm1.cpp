@@ -6,9 +6,8 @@
 #include <QMenu>
 #include <QToolButton>
 
-#include <type_traits>
-
-#include "app/ErrorReport.h"
+#include "toolkit/ErrorReport.h"
+#include "toolkit/HandlerGuard.h"
 #include "app/LibraryTree.h"
 #include "app/Skins.h"
 #include "db/DbFile.h"
@@ -36,14 +35,7 @@ TForm1::~TForm1()
 template <class Sender, class Signal, class Handler>
 void TForm1::On(Sender* sender, Signal signal, Handler handler)
 {
-    connect(sender, signal, this, [this, handler](auto&&... args) {
-        ReportErrors(prompts_, [&] {
-            if constexpr (std::is_invocable_v<Handler, decltype(args)...>)
-                handler(args...);
-            else
-                handler();
-        });
-    });
+    ConnectGuarded(prompts_, sender, signal, this, handler);
 }
 
 void TForm1::ConnectHandlers()

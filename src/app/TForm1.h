@@ -146,6 +146,8 @@ private:
     void LoadTemplates();
     void FormClose();
     void SetBookCommandsEnabled(bool enabled);
+    // Deletes a book's row and its chapters' rows in one transaction; the reason when it failed.
+    std::string DeleteBookRows(const std::string& bookKey);
     void ShowCurrentBookChapters();
     void WriteSkinName(const std::string& name);
     QString BaseCaption() const;

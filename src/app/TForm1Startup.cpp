@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "app/AppIcons.h"
-#include "app/ErrorReport.h"
+#include "toolkit/ErrorReport.h"
 #include "app/LibraryTree.h"
 #include "app/Skins.h"
 #include "app/StatusPanels.h"

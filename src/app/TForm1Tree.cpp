@@ -12,6 +12,7 @@
 #include "app/StatusPanels.h"
 #include "app/TForm1.h"
 #include "app/TForm2.h"
+#include "db/DbError.h"
 #include "db/Statements.h"
 #include "reader/TReaderView.h"
 #include "toolkit/AppDir.h"
@@ -127,8 +128,13 @@ void TForm1::ToolButton3Click()
     if (!prompts_.AskYesNo(Utf8ToGb("确认删除吗?")))
         return;
     const std::string key = CurrentBookNode->Record.id;
-    ExecSql(ADOQuery1, Sql::DeleteBook(key));
-    ExecSql(ADOQuery1, Sql::DeleteBookChapters(key));
+    // The rows go first and together: a book whose rows could not be deleted keeps its node and
+    // its files, or it would come back at the next start without its chapters.
+    const std::string failure = DeleteBookRows(key);
+    if (!failure.empty()) {
+        prompts_.ReportError(Utf8ToGb("无法从数据库中删除此书: ") + failure);
+        return;
+    }
 
     BookNode* removed = CurrentBookNode;
     CurrentBookNode = nullptr;
@@ -141,6 +147,22 @@ void TForm1::ToolButton3Click()
 
     std::error_code ignored;
     std::filesystem::remove_all(BookFolder(key), ignored);
+}
+
+std::string TForm1::DeleteBookRows(const std::string& bookKey)
+{
+    DbConnection::Batch batch(ADOConnection1);
+    if (!batch.Started())
+        return ADOConnection1.EngineMessage();
+    try {
+        ADOQuery1.Execute(Sql::DeleteBook(bookKey));
+        ADOQuery1.Execute(Sql::DeleteBookChapters(bookKey));
+    } catch (const DbError& e) {
+        return e.what();
+    }
+    if (!batch.Commit())
+        return ADOConnection1.EngineMessage();
+    return {};
 }
 
 void TForm1::N35Click()

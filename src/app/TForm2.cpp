@@ -12,7 +12,8 @@
 #include <QVBoxLayout>
 
 #include "app/AppIcons.h"
-#include "app/ErrorReport.h"
+#include "toolkit/ErrorReport.h"
+#include "toolkit/HandlerGuard.h"
 #include "app/LibraryTree.h"
 #include "app/TForm1.h"
 #include "db/Statements.h"
@@ -97,9 +98,8 @@ void TForm2::BuildControls()
     setTabOrder(Button1, Button2);
 
     LabeledEdit2->installEventFilter(this);
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { ReportErrors(main_.UserPrompts(), [this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    ConnectGuarded(main_.UserPrompts(), Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    ConnectGuarded(main_.UserPrompts(), Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 }
 
 void TForm2::FormCreate()

@@ -125,6 +125,11 @@ sqlite3_stmt* DbConnection::CachedStatement(const std::string& sql, std::string&
     return statement;
 }
 
+std::string DbConnection::EngineMessage() const
+{
+    return db_ ? Utf8ToGb(sqlite3_errmsg(db_)) : std::string("database is not open");
+}
+
 DbConnection::Batch::Batch(DbConnection& connection)
     : connection_(connection), level_(connection.batchDepth_++)
 {

@@ -20,6 +20,8 @@ public:
     bool Connected() const { return db_ != nullptr; }
     const std::string& Path() const { return path_; }
     const std::string& LastError() const { return lastError_; }
+    // The engine's message about the last statement on this connection (after a failed commit).
+    std::string EngineMessage() const;
     sqlite3* Handle() const { return db_; }
 
     // A prepared statement for the SQL text, kept for reuse until Close(): reset, bindings
@@ -36,6 +38,9 @@ public:
         Batch(const Batch&) = delete;
         Batch& operator=(const Batch&) = delete;
         bool Commit();
+        // False when the transaction could not be begun (file locked, database closed):
+        // statements run now would not be grouped.
+        bool Started() const { return active_; }
 
     private:
         std::string SavepointName() const;

@@ -14,6 +14,7 @@
 #include "reader/ReaderWebPage.h"
 #include "reader/ReadingToolbar.h"
 #include "reader/TReaderViewImpl.h"
+#include "toolkit/HandlerGuard.h"
 #include "toolkit/TextCodec.h"
 
 namespace {
@@ -64,53 +65,58 @@ TReaderView::TReaderView(ReaderHost& host, DbDataSet& chapters, QWidget* parent)
     ReadingToolbar* bar = d->toolbar;
     ChapterMenu* menu = d->menu;
     Impl* p = d;
+    // Every handler reports its own errors; none may reach the event loop.
+    Prompts& prompts = host.UserPrompts();
+    auto on = [this, &prompts](auto* sender, auto signal, auto handler) {
+        ConnectGuarded(prompts, sender, signal, this, handler);
+    };
 
-    connect(grid, &ChapterGrid::RowClicked, this, [p](int row) { p->ShowClickedChapter(row); });
-    connect(grid, &ChapterGrid::PriorKey, this, [p] { p->PageChapter(-1, false); });
-    connect(grid, &ChapterGrid::NextKey, this, [p] { p->PageChapter(+1, false); });
-    connect(grid, &ChapterGrid::DeleteKeyReleased, this,
-            [p] { p->marks.RemoveSelected(p->grid->SelectedRows()); });
-    connect(grid, &ChapterGrid::ChapterMenuWanted, this,
-            [p](int row, const QPoint& at) { p->OpenChapterMenu(row, at); });
+    on(grid, &ChapterGrid::RowClicked, [p](int row) { p->ShowClickedChapter(row); });
+    on(grid, &ChapterGrid::PriorKey, [p] { p->PageChapter(-1, false); });
+    on(grid, &ChapterGrid::NextKey, [p] { p->PageChapter(+1, false); });
+    on(grid, &ChapterGrid::DeleteKeyReleased,
+       [p] { p->marks.RemoveSelected(p->grid->SelectedRows()); });
+    on(grid, &ChapterGrid::ChapterMenuWanted,
+       [p](int row, const QPoint& at) { p->OpenChapterMenu(row, at); });
 
-    connect(bar->enlarge, &QAction::triggered, this, [p] { p->ToggleEnlarged(); });
-    connect(bar->back, &QAction::triggered, this, [p] { p->BrowserStep(QWebEnginePage::Back); });
-    connect(bar->forward, &QAction::triggered, this, [p] { p->BrowserStep(QWebEnginePage::Forward); });
-    connect(bar->reload, &QAction::triggered, this, [p] { p->BrowserStep(QWebEnginePage::Reload); });
-    connect(bar->home, &QAction::triggered, this, [this] { GoHome(); });
-    connect(bar->refetchChapter, &QAction::triggered, this,
-            [p] { p->host.RunChapterEngineCommand(ChapterEngineCommand::RefetchSelected); });
-    connect(bar->jumpToUnread, &QAction::triggered, this, [p] { p->JumpToUnread(); });
-    connect(bar->priorChapter, &QAction::triggered, this, [p] { p->PageChapter(-1, false); });
-    connect(bar->nextChapter, &QAction::triggered, this, [p] { p->PageChapter(+1, false); });
-    connect(bar->contentsPage, &QAction::triggered, this, [p] { p->ShowContentsPage(); });
-    connect(bar->openOutside, &QAction::triggered, this, [p] { p->OpenChapterOutside(); });
-    connect(bar->openChapterOutside, &QAction::triggered, this, [p] { p->OpenChapterOutside(); });
-    connect(bar->openContentsOutside, &QAction::triggered, this, [p] { p->OpenContentsOutside(); });
+    on(bar->enlarge, &QAction::triggered, [p] { p->ToggleEnlarged(); });
+    on(bar->back, &QAction::triggered, [p] { p->BrowserStep(QWebEnginePage::Back); });
+    on(bar->forward, &QAction::triggered, [p] { p->BrowserStep(QWebEnginePage::Forward); });
+    on(bar->reload, &QAction::triggered, [p] { p->BrowserStep(QWebEnginePage::Reload); });
+    on(bar->home, &QAction::triggered, [this] { GoHome(); });
+    on(bar->refetchChapter, &QAction::triggered,
+       [p] { p->host.RunChapterEngineCommand(ChapterEngineCommand::RefetchSelected); });
+    on(bar->jumpToUnread, &QAction::triggered, [p] { p->JumpToUnread(); });
+    on(bar->priorChapter, &QAction::triggered, [p] { p->PageChapter(-1, false); });
+    on(bar->nextChapter, &QAction::triggered, [p] { p->PageChapter(+1, false); });
+    on(bar->contentsPage, &QAction::triggered, [p] { p->ShowContentsPage(); });
+    on(bar->openOutside, &QAction::triggered, [p] { p->OpenChapterOutside(); });
+    on(bar->openChapterOutside, &QAction::triggered, [p] { p->OpenChapterOutside(); });
+    on(bar->openContentsOutside, &QAction::triggered, [p] { p->OpenContentsOutside(); });
 
-    connect(menu->jumpToUnread, &QAction::triggered, this, [p] { p->JumpToUnread(); });
-    connect(menu->markUnread, &QAction::triggered, this,
-            [p] { p->marks.MarkSelectedUnread(p->grid->SelectedRows()); });
-    connect(menu->markRead, &QAction::triggered, this,
-            [p] { p->marks.MarkSelectedRead(p->grid->SelectedRows()); });
-    connect(menu->markAllUnread, &QAction::triggered, this, [p] { p->marks.MarkAllUnread(); });
-    connect(menu->markAllRead, &QAction::triggered, this, [p] { p->marks.MarkAllRead(); });
-    connect(menu->markBelowUnread, &QAction::triggered, this, [p] { p->marks.MarkUnreadBelowCurrent(); });
-    connect(menu->markAboveRead, &QAction::triggered, this, [p] { p->marks.MarkReadAboveCurrent(); });
-    connect(menu->refetchContent, &QAction::triggered, this,
-            [p] { p->host.RunChapterEngineCommand(ChapterEngineCommand::RefetchSelected); });
-    connect(menu->refetchBlank, &QAction::triggered, this,
-            [p] { p->host.RunChapterEngineCommand(ChapterEngineCommand::RefetchBlank); });
-    connect(menu->refetchMissingPictures, &QAction::triggered, this,
-            [p] { p->host.RunChapterEngineCommand(ChapterEngineCommand::RefetchMissingPictures); });
-    connect(menu->removeSelected, &QAction::triggered, this,
-            [p] { p->marks.RemoveSelected(p->grid->SelectedRows()); });
-    connect(menu->regenerateList, &QAction::triggered, this,
-            [p] { p->host.RunChapterEngineCommand(ChapterEngineCommand::RegenerateList); });
+    on(menu->jumpToUnread, &QAction::triggered, [p] { p->JumpToUnread(); });
+    on(menu->markUnread, &QAction::triggered,
+       [p] { p->marks.MarkSelectedUnread(p->grid->SelectedRows()); });
+    on(menu->markRead, &QAction::triggered,
+       [p] { p->marks.MarkSelectedRead(p->grid->SelectedRows()); });
+    on(menu->markAllUnread, &QAction::triggered, [p] { p->marks.MarkAllUnread(); });
+    on(menu->markAllRead, &QAction::triggered, [p] { p->marks.MarkAllRead(); });
+    on(menu->markBelowUnread, &QAction::triggered, [p] { p->marks.MarkUnreadBelowCurrent(); });
+    on(menu->markAboveRead, &QAction::triggered, [p] { p->marks.MarkReadAboveCurrent(); });
+    on(menu->refetchContent, &QAction::triggered,
+       [p] { p->host.RunChapterEngineCommand(ChapterEngineCommand::RefetchSelected); });
+    on(menu->refetchBlank, &QAction::triggered,
+       [p] { p->host.RunChapterEngineCommand(ChapterEngineCommand::RefetchBlank); });
+    on(menu->refetchMissingPictures, &QAction::triggered,
+       [p] { p->host.RunChapterEngineCommand(ChapterEngineCommand::RefetchMissingPictures); });
+    on(menu->removeSelected, &QAction::triggered,
+       [p] { p->marks.RemoveSelected(p->grid->SelectedRows()); });
+    on(menu->regenerateList, &QAction::triggered,
+       [p] { p->host.RunChapterEngineCommand(ChapterEngineCommand::RegenerateList); });
 
     ReaderWebPage* page = d->browser->ReaderPage();
-    connect(page, &ReaderWebPage::PriorLinkFollowed, this, [p] { p->PageChapter(-1, false); });
-    connect(page, &ReaderWebPage::NextLinkFollowed, this, [p] { p->PageChapter(+1, false); });
+    on(page, &ReaderWebPage::PriorLinkFollowed, [p] { p->PageChapter(-1, false); });
+    on(page, &ReaderWebPage::NextLinkFollowed, [p] { p->PageChapter(+1, false); });
     connect(d->browser, &QWebEngineView::titleChanged, this, &TReaderView::PageTitleChanged);
 }
 

@@ -15,7 +15,7 @@ public:
 
     std::deque<bool> yesNoAnswers;      // empty: answer no
     std::deque<std::string> textAnswers;  // empty: cancel
-    std::deque<std::string> fileAnswers;  // empty: cancel
+    std::deque<std::filesystem::path> fileAnswers;  // empty: cancel
     std::vector<Shown> shown;
 
     bool AskYesNo(const std::string& text) override
@@ -38,15 +38,19 @@ public:
         textAnswers.pop_front();
         return true;
     }
-    std::string AskOpenFile(const std::string& caption, const std::string&) override
+    std::filesystem::path AskOpenFile(const std::string& caption, const std::string&) override
     {
         return NextFile("open", caption);
     }
-    std::string AskSaveFile(const std::string& caption, const std::string&, const std::string&) override
+    std::filesystem::path AskSaveFile(const std::string& caption, const std::filesystem::path& proposed,
+                                      const std::string&) override
     {
+        proposedFiles.push_back(proposed);
         return NextFile("save", caption);
     }
-    std::string AskFolder(const std::string& caption) override { return NextFile("folder", caption); }
+    std::filesystem::path AskFolder(const std::string& caption) override { return NextFile("folder", caption); }
+
+    std::vector<std::filesystem::path> proposedFiles;  // what each save dialog proposed
 
     // Texts of every prompt of one kind, in order.
     std::vector<std::string> Texts(const std::string& kind) const
@@ -59,12 +63,12 @@ public:
     }
 
 private:
-    std::string NextFile(const char* kind, const std::string& caption)
+    std::filesystem::path NextFile(const char* kind, const std::string& caption)
     {
         shown.push_back({kind, caption});
         if (fileAnswers.empty())
             return {};
-        std::string a = fileAnswers.front();
+        std::filesystem::path a = fileAnswers.front();
         fileAnswers.pop_front();
         return a;
     }
