@@ -6,10 +6,13 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include <cstdlib>
+
 #include "toolkit/ErrorReport.h"
 #include "toolkit/HandlerGuard.h"
 #include "app/LibraryTree.h"
 #include "app/Skins.h"
+#include "app/StatusPanels.h"
 #include "db/DbFile.h"
 #include "reader/TReaderView.h"
 #include "toolkit/IniFile.h"
@@ -91,6 +94,39 @@ void TForm1::RunChapterEngineCommand(ChapterEngineCommand)
 void TForm1::RunUpdateCommand(bool)
 {
     // The collection engine takes the tree menu's update commands once it exists.
+}
+
+// --- the output tools' host ---------------------------------------------------------------
+
+void TForm1::ShowStatus(int panel, const std::string& text)
+{
+    StatusBar1->SetPanelText(panel, text);
+}
+
+std::vector<ChapterRow> TForm1::SelectedChapters()
+{
+    std::vector<ChapterRow> chapters;
+    if (!ADODataSet1.Active())
+        return chapters;
+    auto column = [this](int row, const char* name) {
+        const int index = ADODataSet1.FieldIndex(name);
+        return index < 0 ? std::string() : ADODataSet1.Value(row, index);
+    };
+    for (int row : ReaderView->SelectedChapterRows()) {
+        if (row < 0 || row >= ADODataSet1.RecordCount())
+            continue;
+        ChapterRow chapter;
+        chapter.address = column(row, "address");
+        chapter.addressb = column(row, "addressb");
+        chapter.namec = column(row, "namec");
+        chapter.nameb = column(row, "nameb");
+        chapter.name = column(row, "name");
+        chapter.dtime = column(row, "dtime");
+        chapter.type = std::atoi(column(row, "type").c_str());
+        chapter.typeb = std::atoi(column(row, "typeb").c_str());
+        chapters.push_back(std::move(chapter));
+    }
+    return chapters;
 }
 
 // --- closing -------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "db/DbDataSet.h"
 #include "db/DbQuery.h"
 #include "reader/ReaderHost.h"
+#include "tools/ToolHost.h"
 
 class BookNode;
 class LibraryTree;
@@ -30,7 +31,7 @@ class TForm7;
 class TIniFile;
 class TReaderView;
 
-class TForm1 : public QMainWindow, public ReaderHost {
+class TForm1 : public QMainWindow, public ReaderHost, public ToolHost {
     Q_OBJECT
 public:
     // Builds the window and runs its start-up (FormCreate). AppDir must be set.
@@ -97,6 +98,11 @@ public:
 
     SkinManager& Skins() { return *skins_; }
     Prompts& UserPrompts() override { return prompts_; }
+
+    // --- ToolHost ---
+    DbConnection& Database() override { return ADOConnection1; }
+    void ShowStatus(int panel, const std::string& text) override;
+    std::vector<ChapterRow> SelectedChapters() override;
 
     // --- handlers ---
     void FormCreate();

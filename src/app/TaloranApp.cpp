@@ -18,10 +18,10 @@ TaloranApp::TaloranApp(Prompts& prompts)
     TForm1* main = form1_.get();
     form2_ = new TForm2(*main, main);
     form3_ = new TForm3(main->ADOConnection1, main->ADOQuery1, main);
-    form4_ = new TForm4(main);
-    form5_ = new TForm5(main);
+    form4_ = new TForm4(prompts, main);
+    form5_ = new TForm5(*main, main);
     form6_ = new TForm6(main);
-    form7_ = new TForm7(main);
+    form7_ = new TForm7(*main, main);
     main->SetWindows({form2_, form3_, form4_, form5_, form7_});
     // The rule editor and the pattern tool may still be open; the main window's close ends all.
     QObject::connect(main, &TForm1::Closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);

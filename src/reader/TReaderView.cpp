@@ -120,6 +120,11 @@ TReaderView::TReaderView(ReaderHost& host, DbDataSet& chapters, QWidget* parent)
     connect(d->browser, &QWebEngineView::titleChanged, this, &TReaderView::PageTitleChanged);
 }
 
+std::vector<int> TReaderView::SelectedChapterRows() const
+{
+    return d->grid->SelectedRows();
+}
+
 TReaderView::~TReaderView()
 {
     delete d;

@@ -38,6 +38,9 @@ public:
     void GoHome();
     static std::string HomePagePath();
 
+    // The rows of the chapter data set selected in the grid, in row order.
+    std::vector<int> SelectedChapterRows() const;
+
     // The source address of the chapter last shown by a click ("外部打开章节页面").
     const std::string& CurrentChapterAddress() const;
 

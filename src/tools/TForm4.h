@@ -2,8 +2,13 @@
 // The pattern test tool's window.
 #include <QWidget>
 
+class Prompts;
+
 class TForm4 : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm4(QWidget* parent = nullptr);
+    TForm4(Prompts& prompts, QWidget* parent = nullptr);
+
+private:
+    Prompts& prompts_;
 };

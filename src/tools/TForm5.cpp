@@ -2,7 +2,7 @@
 
 #include "toolkit/TextCodec.h"
 
-TForm5::TForm5(QWidget* parent) : QDialog(parent)
+TForm5::TForm5(ToolHost& host, QWidget* parent) : QDialog(parent), host_(host)
 {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("TXT文档制作"));

@@ -1,6 +1,6 @@
 #include "tools/TForm7.h"
 
-TForm7::TForm7(QWidget* parent) : QDialog(parent)
+TForm7::TForm7(ToolHost& host, QWidget* parent) : QDialog(parent), host_(host)
 {
     setObjectName(QStringLiteral("Form7"));
     setWindowTitle(QStringLiteral("自动发帖"));
