@@ -243,6 +243,35 @@ TEST_F(AppTest, DeletingTheOnlyBookLeavesNoCurrentBook)
     EXPECT_EQ(WhileModal([&] { form->ToolButton2Click(); }), nullptr);
 }
 
+TEST_F(AppTest, ABookWhoseRowsCannotBeDeletedKeepsNodeRowsAndFolder)
+{
+    const auto keys = SeedLibrary({{"甲书", 0, 2}, {"乙书", 0, 1}});
+    WriteFileBytes(dir.File("Book/" + keys[0] + "/100001.htm"), "<html><body>one</body></html>");
+    Start();
+    // The book's own row goes first; its chapters' rows are refused, so neither may go.
+    ASSERT_TRUE(ExecSql(form->ADOQuery1, {"create trigger refuse before delete on booktit "
+                                          "begin select raise(abort, 'chapters are locked'); end", {}}));
+    ClickNode(form, BookNamed("甲书"));
+    prompts.yesNoAnswers = {true};
+    form->ToolButton3->click();
+
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("chapters are locked"), std::string::npos) << Errors()[0];
+    EXPECT_NE(BookNamed("甲书"), nullptr);
+    EXPECT_EQ(form->CurrentBookNode, AsBook(BookNamed("甲书")));
+    EXPECT_EQ(QueryColumn("select name from bookid where id=?", {keys[0]}), std::vector<std::string>{G("甲书")});
+    EXPECT_EQ(QueryColumn("select count(*) from booktit where name=?", {keys[0]}), std::vector<std::string>{"2"});
+    EXPECT_EQ(ReadFileBytes(dir.File("Book/" + keys[0] + "/100001.htm")), "<html><body>one</body></html>");
+
+    // Once the rows can go, the same command removes everything.
+    ASSERT_TRUE(ExecSql(form->ADOQuery1, {"drop trigger refuse", {}}));
+    prompts.yesNoAnswers = {true};
+    form->ToolButton3->click();
+    EXPECT_EQ(BookNamed("甲书"), nullptr);
+    EXPECT_TRUE(QueryColumn("select id from bookid where id=?", {keys[0]}).empty());
+    EXPECT_FALSE(std::filesystem::exists(dir.File("Book/" + keys[0])));
+}
+
 // The reader and the tree meet here: reading a chapter in the main window lowers the book's count
 // on its node and in the fifth panel, and the row loses its bold.
 TEST_F(AppTest, ReadingAChapterLowersTheCountOnTheTreeAndInThePanel)

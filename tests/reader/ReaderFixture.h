@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@ public:
     std::vector<int> deltas;
     std::vector<bool> enlargements;
     std::vector<ChapterEngineCommand> commands;
+    std::string commandError;  // when set, every engine command raises it
     ScriptedPrompts prompts;
 
     TMType* CurrentBook() override { return bookOpen ? &book : nullptr; }
@@ -36,7 +38,12 @@ public:
     int EngineState() const override { return engineState; }
     Prompts& UserPrompts() override { return prompts; }
     void ReadingPaneEnlarged(bool enlarged) override { enlargements.push_back(enlarged); }
-    void RunChapterEngineCommand(ChapterEngineCommand command) override { commands.push_back(command); }
+    void RunChapterEngineCommand(ChapterEngineCommand command) override
+    {
+        commands.push_back(command);
+        if (!commandError.empty())
+            throw std::runtime_error(commandError);
+    }
 };
 
 // Chapter rows as the engine leaves them: `type` 0 not fetched, 1 stored, 2 pictures missing;

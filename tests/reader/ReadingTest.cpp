@@ -7,8 +7,10 @@
 #include <QTableView>
 #include <QTest>
 #include <QWebEngineView>
+#include <QWebEnginePage>
 
 #include "ReaderFixture.h"
+#include "support/TempAppDir.h"
 #include "reader/ReadingToolbar.h"
 #include "reader/TReaderView.h"
 #include "toolkit/TextCodec.h"
@@ -186,10 +188,6 @@ TEST(Reading, HomeAndTheEngineButtons)
     EXPECT_EQ(TReaderView::HomePagePath(), book.dir.File("Model/home.htm"));
     bar->refetchChapter->trigger();
     EXPECT_EQ(book.host.commands, std::vector<ChapterEngineCommand>({ChapterEngineCommand::RefetchSelected}));
-    // Back and forward without history are nothing.
-    bar->back->trigger();
-    bar->forward->trigger();
-    bar->reload->trigger();
 
     QStringList hints;
     for (QAction* a : bar->actions())
@@ -198,4 +196,50 @@ TEST(Reading, HomeAndTheEngineButtons)
               QString::fromUtf8("最大化,后退,前进,刷新,主页,重新下载本章内容,跳至未读章节,上一章,下一章,目录页,打开外部连接"));
     for (QAction* a : bar->actions())
         EXPECT_TRUE(a->text().isEmpty() && !a->icon().isNull()) << a->toolTip().toStdString();
+}
+
+TEST(Reading, BackForwardAndReloadShowThePagesOfTheHistory)
+{
+    ReaderBook book({{1, 1}, {1, 1}});
+    ReadingToolbar* bar = book.view->Toolbar();
+    QWebEnginePage* page = book.view->Browser()->page();
+    auto bodyText = [&] { return RunScript(page, QStringLiteral("document.body ? document.body.innerText : ''")).toString(); };
+
+    book.ClickRow(0);
+    ASSERT_TRUE(WaitForPage(page, book.PageUrl(0)));
+    // Without history on either side, back and forward leave the page where it is.
+    bar->back->trigger();
+    bar->forward->trigger();
+    ASSERT_TRUE(WaitForPage(page, book.PageUrl(0)));
+
+    book.ClickRow(1);
+    ASSERT_TRUE(WaitForPage(page, book.PageUrl(1)));
+    bar->back->trigger();
+    EXPECT_TRUE(WaitForPage(page, book.PageUrl(0)));
+    bar->forward->trigger();
+    EXPECT_TRUE(WaitForPage(page, book.PageUrl(1)));
+    bar->forward->trigger();  // the end of the history
+    EXPECT_TRUE(WaitForPage(page, book.PageUrl(1)));
+
+    // Reload reads the file again: a page fetched anew shows its new text.
+    EXPECT_EQ(bodyText(), QString::fromUtf8("第2章的正文。"));
+    WriteFileBytes(book.PagePath(1), Utf8ToGb("<html><head><meta http-equiv=\"Content-Type\" "
+                                              "content=\"text/html; charset=gbk\"></head>"
+                                              "<body><p>重新下载的正文。</p></body></html>"));
+    bar->reload->trigger();
+    EXPECT_TRUE(WaitUntil([&] { return bodyText() == QString::fromUtf8("重新下载的正文。"); }));
+    EXPECT_EQ(book.ShownUrl(), book.PageUrl(1));
+}
+
+TEST(Reading, AHandlerErrorIsShownAndTheViewGoesOn)
+{
+    ReaderBook book({{1, 0}, {1, 0}});
+    book.host.commandError = "engine refused";
+    book.view->Toolbar()->refetchChapter->trigger();
+    EXPECT_EQ(book.host.prompts.Texts("error"), std::vector<std::string>({"engine refused"}));
+
+    // Still alive and still answering.
+    book.ClickRow(1);
+    EXPECT_TRUE(WaitForPage(book.view->Browser()->page(), book.PageUrl(1)));
+    EXPECT_EQ(book.host.deltas, std::vector<int>({-1}));
 }

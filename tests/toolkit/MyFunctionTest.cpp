@@ -181,11 +181,31 @@ TEST(ResolveLink, FollowsTheResolutionRule)
         EXPECT_EQ(ResolveLink(c.link, c.page), c.result) << c.link << " on " << c.page;
 }
 
-TEST(ResolveLink, OddPageAddressesGiveSomeTextWithoutFailing)
+TEST(ResolveLink, OddPageAddressesFollowTheSameRules)
 {
-    for (const std::string page : {"", " ", "?", "/", "\"", "http://", ":///", "a", "\x81"})
-        for (const std::string link : {"x", "../x", "./x", "/x", "?q", "about:"})
-            (void)ResolveLink(link, page);
+    // Page addresses the engine never passes, resolved by the same rules as real ones: the
+    // page's last segment goes, the rest is joined again (a lone empty segment is written as two
+    // quotes), a root link takes the page's host, and a "../" that finds no directory above the
+    // host gives no address.
+    struct Case { std::string page, x, dotDotX, dotX, rootX, query, aboutPrefix; } cases[] = {
+        {"", "/x", "", "/x", "http:///x", "/?q", "/"},
+        {" ", "/x", "", "/x", "http:// /x", "/?q", "/"},
+        {"?", "/x", "", "/x", "http://?/x", "/?q", "/"},
+        {"/", "\"\"/x", "", "\"\"/x", "http:///x", "\"\"/?q", "\"\"/"},
+        {"\"", "/x", "", "/x", "http://\"/x", "/?q", "/"},
+        {"http://", "http://x", "", "http://x", "http:///x", "http://?q", "http://"},
+        {":///", ":///x", "", ":///x", "http:///x", ":///?q", ":///"},
+        {"a", "/x", "", "/x", "http://a/x", "/?q", "/"},
+        {"\x81", "/x", "", "/x", "http://\x81/x", "/?q", "/"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ResolveLink("x", c.page), c.x) << "page [" << c.page << "]";
+        EXPECT_EQ(ResolveLink("../x", c.page), c.dotDotX) << "page [" << c.page << "]";
+        EXPECT_EQ(ResolveLink("./x", c.page), c.dotX) << "page [" << c.page << "]";
+        EXPECT_EQ(ResolveLink("/x", c.page), c.rootX) << "page [" << c.page << "]";
+        EXPECT_EQ(ResolveLink("?q", c.page), c.query) << "page [" << c.page << "]";
+        EXPECT_EQ(ResolveLink("about:", c.page), c.aboutPrefix) << "page [" << c.page << "]";
+    }
 }
 
 TEST(UrlParts, SplitAtTheLastDotOfTheWholeAddress)
