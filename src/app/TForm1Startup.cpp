@@ -16,6 +16,7 @@
 #include "db/Statements.h"
 #include "reader/TReaderView.h"
 #include "toolkit/AppDir.h"
+#include "toolkit/FilePaths.h"
 #include "toolkit/IniFile.h"
 
 namespace {
@@ -25,7 +26,7 @@ std::string ReadTemplate(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
-        throw std::runtime_error(Utf8ToGb("无法打开文件 \"") + Utf8ToGb(path) + "\"");
+        throw std::runtime_error(Utf8ToGb("无法打开文件 \"") + PathToText(path) + "\"");
     std::ostringstream raw;
     raw << in.rdbuf();
     const std::string bytes = raw.str();
@@ -109,7 +110,7 @@ void TForm1::OpenDatabase()
     if (!exists)
         CreateDatabaseFile(DatabasePath, kDatabasePassword);
     if (!ADOConnection1.Open(DatabasePath, kDatabasePassword))
-        throw std::runtime_error(Utf8ToGb("无法打开数据库 \"") + Utf8ToGb(DatabasePath) + "\": " +
+        throw std::runtime_error(Utf8ToGb("无法打开数据库 \"") + PathToText(DatabasePath) + "\": " +
                                  ADOConnection1.LastError());
     databaseOpen_ = true;
     if (!exists)

@@ -8,6 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "toolkit/FilePaths.h"
+#include "toolkit/TextCodec.h"
+
 namespace {
 
 bool Fail(std::string* error, const std::string& what, int code)
@@ -15,6 +18,12 @@ bool Fail(std::string* error, const std::string& what, int code)
     if (error)
         *error = what + ": " + std::strerror(code);
     return false;
+}
+
+// A message about a file, in the program's 8-bit text: what failed, then the path.
+std::string Quoted(const char* utf8What, const std::string& path)
+{
+    return Utf8ToGb(utf8What) + " \"" + PathToText(path) + "\"";
 }
 
 std::string FolderOf(const std::string& path)
@@ -63,7 +72,7 @@ void SyncFolder(const std::string& folder)
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error)
 {
     if (path.empty() || path.back() == '/')
-        return Fail(error, "cannot write \"" + path + "\"", EISDIR);
+        return Fail(error, Quoted("无法写入", path), EISDIR);
 
     const std::string folder = FolderOf(path);
     // Hidden and without the target's extension, so no folder scan takes it for a real file;
@@ -71,7 +80,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     std::string temp = folder + "/." + NameOf(path).substr(0, 100) + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
-        return Fail(error, "cannot create a temporary file in \"" + folder + "\"", errno);
+        return Fail(error, Quoted("无法在此文件夹中建立临时文件", folder), errno);
 
     auto abandon = [&](const std::string& what, int code) {
         ::close(fd);
@@ -82,20 +91,20 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     struct stat old {};
     const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
     if (::fchmod(fd, mode) != 0)
-        return abandon("cannot set the permissions of \"" + temp + "\"", errno);
+        return abandon(Quoted("无法设置文件权限", temp), errno);
     if (!WriteAll(fd, bytes))
-        return abandon("cannot write \"" + temp + "\"", errno);
+        return abandon(Quoted("无法写入", temp), errno);
     if (::fsync(fd) != 0)
-        return abandon("cannot flush \"" + temp + "\" to the disk", errno);
+        return abandon(Quoted("无法把文件写到磁盘", temp), errno);
     if (::close(fd) != 0) {
         const int code = errno;
         ::unlink(temp.c_str());
-        return Fail(error, "cannot close \"" + temp + "\"", code);
+        return Fail(error, Quoted("无法关闭文件", temp), code);
     }
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         const int code = errno;
         ::unlink(temp.c_str());
-        return Fail(error, "cannot replace \"" + path + "\"", code);
+        return Fail(error, Quoted("无法替换文件", path), code);
     }
     SyncFolder(folder);
     return true;

@@ -6,7 +6,8 @@
 
 // Writes `bytes` to a temporary file in the folder of `path`, flushes it to the disk and renames
 // it over `path`. A replaced file keeps its permissions; a new one gets rw-r--r--. On failure
-// the temporary file is removed, `path` is untouched, and `error` (when given) says why.
+// the temporary file is removed, `path` is untouched, and `error` (when given) says why, in the
+// program's 8-bit text.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes,
                          std::string* error = nullptr);
 
