@@ -10,7 +10,7 @@
 #include <QWebEngineDownloadRequest>
 
 #include "reader/BrowsingPolicy.h"
-#include "reader/ChapterFiles.h"
+#include "db/LibraryFiles.h"
 #include "reader/ExternalObjectScript.h"
 #include "reader/ReaderWebPage.h"
 #include "reader/RequestGuard.h"

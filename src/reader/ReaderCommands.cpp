@@ -8,7 +8,7 @@
 #include "db/DbDataSet.h"
 #include "db/DbError.h"
 #include "reader/ChapterDataSet.h"
-#include "reader/ChapterFiles.h"
+#include "db/LibraryFiles.h"
 #include "reader/ChapterGrid.h"
 #include "reader/ChapterMenu.h"
 #include "reader/ReaderBrowser.h"

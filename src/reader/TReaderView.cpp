@@ -5,7 +5,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "reader/ChapterFiles.h"
+#include "db/LibraryFiles.h"
 #include "reader/ChapterDataSet.h"
 #include "reader/ChapterGrid.h"
 #include "reader/ChapterMenu.h"

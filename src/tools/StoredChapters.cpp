@@ -4,7 +4,6 @@
 
 #include "db/DbQuery.h"
 #include "db/Statements.h"
-#include "toolkit/AppDir.h"
 #include "toolkit/AtomicFile.h"
 #include "toolkit/DxHtmlParser.h"
 
@@ -29,17 +28,12 @@ std::vector<ChapterRow> BookChapters(DbConnection& connection, const std::string
     return chapters;
 }
 
-std::filesystem::path ChapterPagePath(const std::string& bookKey, const std::string& address)
-{
-    return std::filesystem::path(AppDir()) / "Book" / bookKey / (address + ".htm");
-}
-
 ChapterContent LoadChapterContent(TDxHtmlParser& html, const std::string& bookKey,
                                   const std::string& address, TDxHtmlElement*& element)
 {
     element = nullptr;
     std::string page;
-    if (!ReadFileBytes(ChapterPagePath(bookKey, address).string(), page))
+    if (!ReadFileBytes(ChapterPagePath(bookKey, address), page))
         return ChapterContent::MissingPage;
     html.LoadHtml(page);
     try {

@@ -1,11 +1,12 @@
 #pragma once
 // A book's chapters as the collection engine stored them: their rows in the library and their
-// page files Book/<book key>/<local number>.htm, whose element "content" holds the text. The
+// page files (ChapterPagePath in db/LibraryFiles.h), whose element "content" holds the text. The
 // output tools (TXT export, forum poster, e-book export) read chapters through here.
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "db/LibraryFiles.h"
 #include "tools/ToolHost.h"
 
 class DbConnection;
@@ -15,9 +16,6 @@ class TDxHtmlParser;
 // The book's chapters that are not removed, in ascending local number. Raises DbError when the
 // rows cannot be read.
 std::vector<ChapterRow> BookChapters(DbConnection& connection, const std::string& bookKey);
-
-// AppDir()/Book/<book key>/<local number>.htm.
-std::filesystem::path ChapterPagePath(const std::string& bookKey, const std::string& address);
 
 enum class ChapterContent { Found, MissingPage, NoContentElement };
 

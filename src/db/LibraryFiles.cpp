@@ -1,4 +1,4 @@
-#include "reader/ChapterFiles.h"
+#include "db/LibraryFiles.h"
 
 #include "toolkit/AppDir.h"
 

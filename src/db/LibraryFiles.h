@@ -1,5 +1,6 @@
 #pragma once
-// Where a book's pages live below the application directory (native paths).
+// Where the library keeps its files below the application directory (native paths): the
+// database lives beside them. The engine writes these files, the reader and the tools read them.
 #include <string>
 
 // AppDir + "Book/<book key>/<local number>.htm".
