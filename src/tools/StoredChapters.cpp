@@ -29,7 +29,7 @@ std::vector<ChapterRow> BookChapters(DbConnection& connection, const std::string
     return chapters;
 }
 
-std::filesystem::path ChapterPagePath(const std::string& bookKey, const std::string& address)
+std::filesystem::path stored::ChapterPagePath(const std::string& bookKey, const std::string& address)
 {
     return std::filesystem::path(AppDir()) / "Book" / bookKey / (address + ".htm");
 }

@@ -16,8 +16,12 @@ class TDxHtmlParser;
 // rows cannot be read.
 std::vector<ChapterRow> BookChapters(DbConnection& connection, const std::string& bookKey);
 
-// AppDir()/Book/<book key>/<local number>.htm.
+// AppDir()/Book/<book key>/<local number>.htm. In a namespace of its own because the reader
+// links a ChapterPagePath of the same parameters that returns a string.
+namespace stored {
 std::filesystem::path ChapterPagePath(const std::string& bookKey, const std::string& address);
+}
+using stored::ChapterPagePath;
 
 enum class ChapterContent { Found, MissingPage, NoContentElement };
 
