@@ -39,10 +39,10 @@ void PosterSession::Start(std::function<void()> job)
     // The previous job has reported its end; its thread is at most returning.
     if (worker_.joinable())
         worker_.join();
-    busy_ = true;
     stopped_ = false;
     client_->ResetAbort();
-    worker_ = std::thread(std::move(job));
+    worker_ = std::thread(std::move(job));  // raises std::system_error when no thread can be had
+    busy_ = true;
 }
 
 void PosterSession::Report(std::function<void()> report)

@@ -12,7 +12,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
+#include <utility>
 
 #include "tools/PosterSession.h"
 #include "tools/ReplaceRule.h"
@@ -99,8 +103,9 @@ void TForm7::BuildControls()
     AddLabeled(account, 5, "登录地址", LabeledEdit4, 3);
     LabeledEdit5 = new QLineEdit;
     AddLabeled(account, 6, "发帖地址", LabeledEdit5, 3);
+    // Its name on the accessibility bus is the state itself.
     Label1 = new QLabel(QStringLiteral("还未登陆"));
-    Label1->setAccessibleName(QStringLiteral("登陆状态"));
+    Label1->setAccessibleDescription(QStringLiteral("登陆状态"));
     Button3 = MakeButton("登陆");
     account->addWidget(Label1, 7, 1, 1, 2);
     account->addWidget(Button3, 7, 3);
@@ -184,13 +189,33 @@ void TForm7::ConnectHandlers()
     click(Button6, &TForm7::Button6Click);
     click(Button7, &TForm7::Button7Click);
     click(Button8, &TForm7::Button8Click);
-    ConnectGuarded(prompts, ComboBox1, &QComboBox::activated, this, [this] { ComboBox1Select(); });
-    ConnectGuarded(prompts, ComboBox3, &QComboBox::activated, this, [this] { ComboBox3Select(); });
+    ConnectChoice(ComboBox1, &TForm7::ComboBox1Select);
+    ConnectChoice(ComboBox3, &TForm7::ComboBox3Select);
     ConnectGuarded(prompts, session_, &PosterSession::LoginFinished, this,
                    [this](int result, const QByteArray& error) { LoginFinished(result, error.toStdString()); });
     ConnectGuarded(prompts, session_, &PosterSession::RunLog, this,
                    [this](const QByteArray& line) { AppendLog(line.toStdString()); });
     ConnectGuarded(prompts, session_, &PosterSession::RunFinished, this, [this] { RunFinished(); });
+}
+
+// A choice in a list comes as "activated" from a click or a key (also for the entry already
+// chosen), and only as "currentIndexChanged" when made through the accessibility bus. A click
+// sends both; the handler runs once. The window's own changes to its lists block their signals.
+void TForm7::ConnectChoice(QComboBox* list, void (TForm7::*handler)())
+{
+    Prompts& prompts = host_.UserPrompts();
+    auto pending = std::make_shared<bool>(false);
+    ConnectGuarded(prompts, list, &QComboBox::currentIndexChanged, this, [this, &prompts, pending, handler] {
+        *pending = true;
+        QTimer::singleShot(0, this, [this, &prompts, pending, handler] {
+            if (std::exchange(*pending, false))
+                ReportErrors(prompts, [&] { (this->*handler)(); });
+        });
+    });
+    ConnectGuarded(prompts, list, &QComboBox::activated, this, [this, pending, handler] {
+        *pending = false;
+        (this->*handler)();
+    });
 }
 
 void TForm7::Open(const TMType& book)

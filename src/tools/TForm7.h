@@ -89,6 +89,7 @@ protected:
 private:
     void BuildControls();
     void ConnectHandlers();
+    void ConnectChoice(QComboBox* list, void (TForm7::*handler)());
     void SetLoginState(const char* utf8);
     void AppendLog(const std::string& line);
     void FillAccountList(const std::string& select);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 
 #include "tools/PasswordScrambler.h"
 #include "tools/PosterAccounts.h"
@@ -21,11 +22,14 @@ void SetBoxText(QPlainTextEdit* box, const std::string& text)
     box->setPlainText(GbToQString(ReplacedAll(text, "\r\n", "\n")));
 }
 
-void FillList(QComboBox* list, const std::vector<std::string>& names)
+// The window's own changes are no choice of the user's.
+void FillList(QComboBox* list, const std::vector<std::string>& names, const std::string& select = {})
 {
+    const QSignalBlocker quiet(list);
     list->clear();
     for (const std::string& name : names)
         list->addItem(GbToQString(name));
+    list->setCurrentIndex(select.empty() ? -1 : list->findText(GbToQString(select)));
 }
 
 } // namespace
@@ -43,8 +47,7 @@ void TForm7::FormCreate()
 
 void TForm7::FillAccountList(const std::string& select)
 {
-    FillList(ComboBox1, PosterAccountFile().Names());
-    ComboBox1->setCurrentIndex(ComboBox1->findText(GbToQString(select)));
+    FillList(ComboBox1, PosterAccountFile().Names(), select);
 }
 
 void TForm7::FillRuleList()
@@ -139,6 +142,7 @@ void TForm7::Button4Click()
     Memo1->clear();
     Memo2->clear();
     // Listed once, however often the name is given.
+    const QSignalBlocker quiet(ComboBox3);
     int index = ComboBox3->findText(GbToQString(name));
     if (index < 0) {
         ComboBox3->addItem(GbToQString(name));
@@ -153,9 +157,7 @@ void TForm7::Button5Click()
         return;
     ReplaceRuleFile rules;
     rules.Erase(QStringToGb(ComboBox3->currentText()));
-    ComboBox3->clear();
-    FillRuleList();
-    ComboBox3->setCurrentIndex(-1);
+    FillList(ComboBox3, rules.Names());
 }
 
 void TForm7::Button6Click()

@@ -32,17 +32,14 @@ std::vector<PosterChapter> Chapters(const std::vector<ChapterRow>& rows)
 
 void TForm7::Button3Click()
 {
-    Button3->setEnabled(false);
-    if (ComboBox2->currentIndex() != 0) {  // only Discuz! 7.2 is known
-        Button3->setEnabled(true);
+    if (ComboBox2->currentIndex() != 0)  // only Discuz! 7.2 is known
         return;
-    }
     TakeTypedPassword();
+    if (!session_->StartLogin(Text(LabeledEdit4), Text(LabeledEdit2), plainPassword_))
+        return;
+    // Changed once the login is on its way, so that a failure to start leaves nothing behind.
+    Button3->setEnabled(false);
     SetLoginState("登陆中请等待");
-    if (!session_->StartLogin(Text(LabeledEdit4), Text(LabeledEdit2), plainPassword_)) {
-        SetLoginState("还未登陆");
-        Button3->setEnabled(true);
-    }
 }
 
 void TForm7::LoginFinished(int result, const std::string& error)
@@ -67,12 +64,12 @@ void TForm7::LoginFinished(int result, const std::string& error)
 
 void TForm7::Button7Click()
 {
-    if (running_ || session_->Busy())
-        return;
     if (LoginState() != Utf8ToGb("登陆成功")) {
         host_.UserPrompts().Inform(Utf8ToGb("请先登陆"));
         return;
     }
+    if (running_)
+        return;
     PosterRunSettings settings;
     settings.bookKey = book_.id;
     settings.postAddress = Text(LabeledEdit5);
@@ -84,12 +81,14 @@ void TForm7::Button7Click()
     settings.chapters = Chapters(RadioButton1->isChecked() ? BookChapters(host_.Database(), book_.id)
                                                            : host_.SelectedChapters());
 
+    if (!session_->StartRun(std::move(settings)))
+        return;
+    // What the run reports arrives later, as queued calls.
+    running_ = true;
     Button7->setEnabled(false);
     Button3->setEnabled(false);
     Button8->setText(QStringLiteral("停止"));
     Memo3->clear();
-    running_ = true;
-    session_->StartRun(std::move(settings));
 }
 
 void TForm7::RunFinished()

@@ -65,12 +65,20 @@ std::vector<std::string> Lines(const QPlainTextEdit* box)
     return lines;
 }
 
+// As a click does it: the current entry changes (when it is another), then "activated".
 void Choose(QComboBox* list, const char* utf8)
 {
     const int index = list->findText(Q(utf8));
     ASSERT_GE(index, 0) << utf8;
     list->setCurrentIndex(index);
     emit list->activated(index);
+}
+
+// As the accessibility bus does it: only the current entry changes.
+void Select(QComboBox* list, const char* utf8)
+{
+    list->setCurrentIndex(list->findText(Q(utf8)));
+    QApplication::processEvents();
 }
 
 void Focus(QWidget* widget, QEvent::Type type)
@@ -223,7 +231,7 @@ TEST_F(PosterWindowTest, AccountsAreAddedReplacedChosenAndDeleted)
     EXPECT_NE(ReadFileBytes(file).find(G("user=新读者")), std::string::npos);
     EXPECT_EQ(ReadFileBytes(file).find(G("second-密码")), std::string::npos);  // never in plain
 
-    // Choosing it again fills every field and forgets the login.
+    // Choosing it again (it is still the chosen entry) fills every field and forgets the login.
     w.LabeledEdit2->clear();
     w.LabeledEdit3->clear();
     w.LabeledEdit5->clear();
@@ -268,7 +276,7 @@ TEST_F(PosterWindowTest, RuleSetsAreCreatedSavedChosenAndDeleted)
     host.prompts.textAnswers = {G("签名")};
     w.Button4->click();
     EXPECT_TRUE(w.Memo1->toPlainText().isEmpty());
-    Choose(w.ComboBox3, "清理");
+    Select(w.ComboBox3, "清理");
     EXPECT_EQ(Lines(w.Memo1), (std::vector<std::string>{G("广告"), "[end]"}));
     EXPECT_EQ(Lines(w.Memo2), (std::vector<std::string>{"", G("本站首发\\n")}));
 
