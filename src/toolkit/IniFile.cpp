@@ -116,6 +116,21 @@ size_t SectionEnd(const std::vector<Line>& lines, size_t header)
     return i;
 }
 
+std::string Joined(const std::vector<Line>& lines)
+{
+    std::string out;
+    for (const Line& line : lines)
+        out += line.text + "\r\n";
+    return out;
+}
+
+// Only a file that is not there may be started afresh; one that cannot be read would be lost.
+bool IsMissing(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
 bool HasLineBreak(const std::string& text)
 {
     return text.find_first_of("\r\n") != std::string::npos;
@@ -156,12 +171,8 @@ bool TIniFile::WriteString(const std::string& section, const std::string& key,
         return false;
 
     std::string bytes;
-    if (!ReadFileBytes(path_, bytes)) {
-        // Only a file that is not there may be started afresh; anything else would be lost.
-        struct stat st {};
-        if (::lstat(path_.c_str(), &st) == 0 || errno != ENOENT)
-            return false;
-    }
+    if (!ReadFileBytes(path_, bytes) && !IsMissing(path_))
+        return false;
     std::vector<Line> lines = ParseAll(bytes);
     const std::string entry = keyName + "=" + value;
 
@@ -187,8 +198,40 @@ bool TIniFile::WriteString(const std::string& section, const std::string& key,
         }
     }
 
-    std::string out;
-    for (const Line& line : lines)
-        out += line.text + "\r\n";
-    return WriteFileAtomically(path_, out);
+    return WriteFileAtomically(path_, Joined(lines));
+}
+
+std::vector<std::string> TIniFile::SectionNames() const
+{
+    std::string bytes;
+    if (!ReadFileBytes(path_, bytes))
+        return {};
+    std::vector<std::string> names;
+    for (const Line& line : ParseAll(bytes)) {
+        if (!line.section)
+            continue;
+        bool seen = false;
+        for (const std::string& name : names)
+            seen = seen || SameName(name, *line.section);
+        if (!seen)
+            names.push_back(*line.section);
+    }
+    return names;
+}
+
+bool TIniFile::EraseSection(const std::string& section)
+{
+    std::string bytes;
+    if (!ReadFileBytes(path_, bytes))
+        return IsMissing(path_);
+    std::vector<Line> lines = ParseAll(bytes);
+    const std::string name = Trimmed(section);
+    bool erased = false;
+    for (size_t header = FindSection(lines, name); header < lines.size();
+         header = FindSection(lines, name)) {
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(header),
+                    lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(lines, header)));
+        erased = true;
+    }
+    return !erased || WriteFileAtomically(path_, Joined(lines));
 }

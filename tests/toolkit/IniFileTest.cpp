@@ -126,3 +126,36 @@ TEST(IniFile, RefusedWritesLeaveTheFileAlone)
     fs::create_directory(dir.File("folder.ini"));
     EXPECT_FALSE(TIniFile(dir.File("folder.ini")).WriteString("s", "k", "v"));
 }
+
+TEST(IniFile, ListsSectionsInFileOrderAndErasesThemWhole)
+{
+    TempAppDir dir(false);
+    const std::string path = dir.File("SendList");
+    WriteFileBytes(path,
+                   "; head\n"
+                   "[\xD5\xCB\xBA\xC5]\n"  // "账号"
+                   "user=a\n"
+                   "\n"
+                   "[Second]\n"
+                   "user=b\n"
+                   "[second]\n"
+                   "user=shadowed\n"
+                   "; belongs to [second]\n"
+                   "[third]\n"
+                   "user=c\n");
+    TIniFile ini(path);
+    EXPECT_EQ(ini.SectionNames(), (std::vector<std::string>{"\xD5\xCB\xBA\xC5", "Second", "third"}));
+
+    ASSERT_TRUE(ini.EraseSection("SECOND"));
+    EXPECT_EQ(ReadFileBytes(path), "; head\r\n[\xD5\xCB\xBA\xC5]\r\nuser=a\r\n\r\n[third]\r\nuser=c\r\n");
+    EXPECT_EQ(ini.ReadString("second", "user", "gone"), "gone");
+
+    // Nothing to erase: the file is not rewritten, and a missing file stays missing.
+    const auto written = fs::last_write_time(path);
+    EXPECT_TRUE(ini.EraseSection("nothing"));
+    EXPECT_EQ(fs::last_write_time(path), written);
+    TIniFile missing(dir.File("none.ini"));
+    EXPECT_TRUE(missing.EraseSection("x"));
+    EXPECT_TRUE(missing.SectionNames().empty());
+    EXPECT_FALSE(fs::exists(dir.File("none.ini")));
+}
