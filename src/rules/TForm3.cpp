@@ -165,8 +165,17 @@ void TForm3::cxGrid1DBTableView1CellClick(int listRow)
     if (rule < 0 || rule >= rules_.RecordCount())
         return;
     // Choosing a rule puts away a new rule nobody confirmed.
-    DiscardNewRule();
-    rules_.SetRecNo(rule);
+    const bool wasEntering = EnteringNewRule();
+    if (wasEntering) {
+        rules_.Cancel();
+        Button5->hide();
+    }
+    const int before = rules_.RecNo();
+    rules_.SetRecNo(rule);  // the fields follow when the row moves
+    if (wasEntering && rules_.RecNo() == before) {
+        ShowCurrentRule();
+        FollowCurrentRule();
+    }
 }
 
 void TForm3::cxGrid1DeleteKey()

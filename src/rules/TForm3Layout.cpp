@@ -66,6 +66,10 @@ void TForm3::BuildControls()
     Memo1 = AddMemo(markers, "需去除字符串:");
     Memo2 = AddMemo(markers, "需去除的链接:");
     markers->setRowStretch(markers->rowCount(), 1);
+    // Both groups start their fields at the same place.
+    const int labelWidth = QLabel(QStringLiteral("需去除的链接:")).sizeHint().width();
+    basic->setColumnMinimumWidth(0, labelWidth);
+    markers->setColumnMinimumWidth(0, labelWidth);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
