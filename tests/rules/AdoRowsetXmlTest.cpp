@@ -60,7 +60,8 @@ TEST(AdoRowsetXml, ReadsWhatAdoWrites)
                   "cid# name yuming mlstart mlend nrstart nrend delword dellink \n"
                   "[3][起点中文][www.qidian.com][<div class=\"list\">][</div>][<div id='content'>][</div>]"
                   "[广告\r\n请收藏本站][\\.gif$|ad\\.js]\n"
-                  "[7][Tom & Jerry][book.example.com][][it's][<p>]~[][]\n");
+                  "[7][Tom & Jerry][book.example.com][][it's][<p>]~[][]\n"
+                  "[12][纵横][book.zongheng.com][<dl>][</dl>][][][][]\n");
     }
 }
 

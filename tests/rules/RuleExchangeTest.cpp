@@ -95,14 +95,16 @@ TEST_F(RuleExchangeTest, AnAdoFileMergesByHost)
 
     MergeRuleRowset(connection, ReadRowsetXml(kAdoRuleFile));
     const std::string after = Table();
-    // The known host is overwritten in place (cid 1, host as the file has it), the new one is
-    // added with a number of this library (3, not the file's 7), the others stay as they were.
+    // The known host is overwritten in place (cid 1, host as the file has it), the new ones are
+    // added with numbers of this library (3 and 4, not the file's 7 and 12), the others stay as
+    // they were.
     EXPECT_EQ(after,
               "cid# name yuming mlstart mlend nrstart nrend delword dellink \n"
               "[1][起点中文][www.qidian.com][<div class=\"list\">][</div>][<div id='content'>][</div>]"
               "[广告\r\n请收藏本站][\\.gif$|ad\\.js]\n"
               "[2][别的站][other.example][a][b][c][d][e][f]\n"
-              "[3][Tom & Jerry][book.example.com][][it's][<p>]~[][]\n");
+              "[3][Tom & Jerry][book.example.com][][it's][<p>]~[][]\n"
+              "[4][纵横][book.zongheng.com][<dl>][</dl>][][][][]\n");
 
     // The same file again changes nothing.
     MergeRuleRowset(connection, ReadRowsetXml(WithCrLf(kAdoRuleFile)));

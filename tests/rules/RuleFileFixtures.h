@@ -36,7 +36,7 @@ inline std::string WithCrLf(std::string text)
 
 // A rule file as ADO writes it for a Jet table: single quotes, tabs, every rs: and dt: attribute
 // it adds, s:extends, an alias (rs:name) for a column, character references of several forms,
-// and no attribute for a NULL value (nrend of the second row).
+// no attribute for a NULL value (nrend of the second row), a row in double quotes.
 inline const char* const kAdoRuleFile = R"(<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882'
 	xmlns:dt='uuid:C2F41010-65B3-11d1-A29F-00AA00C14882'
 	xmlns:rs='urn:schemas-microsoft-com:rowset'
@@ -88,6 +88,8 @@ inline const char* const kAdoRuleFile = R"(<xml xmlns:s='uuid:BDC6E3F0-6DA3-11d1
 		 delword='广告&#x0d;&#x0a;请收藏本站' c8='\.gif$|ad\.js'/>
 	<z:row cid='7' name='Tom &amp; Jerry' yuming='book.example.com' mlstart='' mlend="it's" nrstart='&#60;p&#62;'
 		 delword='' c8=''/>
+	<z:row cid="12" name="纵横" yuming="book.zongheng.com" mlstart="&lt;dl&gt;" mlend="&lt;/dl&gt;"
+		 nrstart="" nrend="" delword="" c8=""/>
 </rs:data>
 </xml>
 )";

@@ -357,7 +357,7 @@ TEST_F(RuleEditorTest, ExportAndImportButtons)
     prompts.fileAnswers = {ado};
     Click(form->Button4);
     EXPECT_EQ(Infos().back(), G("完成导入"));
-    ASSERT_EQ(List()->model()->rowCount(), 3);
+    ASSERT_EQ(List()->model()->rowCount(), 4);
     EXPECT_EQ(ListText(1), Q("起点中文"));
     EXPECT_EQ(ListText(2), Q("Tom & Jerry"));
     EXPECT_EQ(Fields()[0], Q("起点中文"));
