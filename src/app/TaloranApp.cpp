@@ -17,7 +17,7 @@ TaloranApp::TaloranApp(Prompts& prompts)
     form1_ = std::make_unique<TForm1>(prompts);
     TForm1* main = form1_.get();
     form2_ = new TForm2(*main, main);
-    form3_ = new TForm3(main->ADOConnection1, main->ADOQuery1, main);
+    form3_ = new TForm3(main->ADOConnection1, main->ADOQuery1, main->UserPrompts(), main);
     form4_ = new TForm4(prompts, main);
     form5_ = new TForm5(*main, main);
     form6_ = new TForm6(main);

@@ -1,6 +1,7 @@
 #include "db/Statements.h"
 
 #include <charconv>
+#include <stdexcept>
 
 // Text columns compare without letter case (NOCASE folds ASCII letters, which is what hosts,
 // addresses and book keys need); every value is bound, never spliced into the text.
@@ -251,6 +252,67 @@ SqlStatement AddDellinkColumn()
 SqlStatement SelectRuleForImport(const std::string& host)
 {
     return Make("select * from webinfo where yuming=?", {host});
+}
+
+// ---- Rule editor and rule exchange file ----
+
+const std::vector<std::string>& RuleColumns()
+{
+    static const std::vector<std::string> columns = {
+        "cid", "name", "yuming", "mlstart", "mlend", "nrstart", "nrend", "delword", "dellink"};
+    return columns;
+}
+
+SqlStatement SelectRulesInListOrder()
+{
+    return Make("Select * From webinfo order by cid");
+}
+
+SqlStatement SelectRuleIdToMerge(const std::string& host)
+{
+    return Make("Select cid From webinfo where yuming=? or (?='' and yuming is null) "
+                "order by cid limit 1",
+                {host, host});
+}
+
+namespace {
+
+// Names of columns 1..count of the rule table; a file may carry fewer than all eight texts.
+std::vector<std::string> RuleTextColumns(size_t count)
+{
+    const std::vector<std::string>& all = RuleColumns();
+    if (count + 1 > all.size())
+        throw std::invalid_argument("a rule has " + std::to_string(all.size() - 1) + " texts, not " +
+                                    std::to_string(count));
+    return {all.begin() + 1, all.begin() + 1 + static_cast<long>(count)};
+}
+
+}  // namespace
+
+SqlStatement UpdateRuleColumns(long long cid, const std::vector<SqlValue>& values)
+{
+    std::string sql = "update webinfo set ";
+    const std::vector<std::string> names = RuleTextColumns(values.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        sql += (i ? "," : "") + names[i] + "=?";
+    if (names.empty())
+        sql += "cid=cid";  // nothing to change; the statement stays valid
+    std::vector<SqlValue> params = values;
+    params.emplace_back(cid);
+    return Make(sql + " where cid=?", std::move(params));
+}
+
+SqlStatement InsertRuleColumns(const std::vector<SqlValue>& values)
+{
+    if (values.empty())
+        return Make("insert into webinfo default values");
+    std::string names;
+    std::string marks;
+    for (const std::string& name : RuleTextColumns(values.size())) {
+        names += (names.empty() ? "" : ",") + name;
+        marks += marks.empty() ? "?" : ",?";
+    }
+    return Make("insert into webinfo(" + names + ") values(" + marks + ")", values);
 }
 
 }  // namespace Sql

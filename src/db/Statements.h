@@ -67,4 +67,17 @@ SqlStatement SelectAllRules();                            // the rule editor's r
 SqlStatement AddDellinkColumn();                          // files of earlier versions lack it
 SqlStatement SelectRuleForImport(const std::string& host);  // the rule an import replaces
 
+// ---- Rule editor and rule exchange file ----
+
+// The columns of webinfo in table order: cid, then the eight texts of a rule.
+const std::vector<std::string>& RuleColumns();
+// Every rule, in the order the rule list shows them (oldest first).
+SqlStatement SelectRulesInListOrder();
+// The rule an import merges a row of the file into: the oldest with this host. A row without
+// a host meets the rules whose host is empty or missing, so a second import finds it again.
+SqlStatement SelectRuleIdToMerge(const std::string& host);
+// Columns 1 to values.size() of RuleColumns() (never cid) of one rule, or of a new rule.
+SqlStatement UpdateRuleColumns(long long cid, const std::vector<SqlValue>& values);
+SqlStatement InsertRuleColumns(const std::vector<SqlValue>& values);
+
 }  // namespace Sql
