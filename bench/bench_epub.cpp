@@ -109,6 +109,6 @@ void BM_ExportLongBook(benchmark::State& state)
     }
     state.counters["epub_MB"] = double(std::filesystem::file_size(book.request.target)) / 1e6;
 }
-BENCHMARK(BM_ExportLongBook)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ExportLongBook)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->MeasureProcessCPUTime();
 
 }  // namespace

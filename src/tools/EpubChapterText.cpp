@@ -68,6 +68,12 @@ void AppendDecoded(std::string& out, std::string_view text)
         {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&nbsp;", ' '},
         {"&#10;", ' '}}};
     for (size_t i = 0; i < text.size(); ++i) {
+        // Runs of plain text go in one piece.
+        const size_t special = std::min(text.find_first_of("&\r\n\t\f", i), text.size());
+        out.append(text.substr(i, special - i));
+        i = special;
+        if (i == text.size())
+            break;
         const char c = text[i];
         if (c == '&') {
             bool decoded = false;

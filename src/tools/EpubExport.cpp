@@ -1,7 +1,9 @@
 #include "tools/EpubExport.h"
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <future>
 #include <stdexcept>
 #include <system_error>
 
@@ -13,6 +15,7 @@
 #include "tools/EpubChapterText.h"
 #include "tools/EpubPackage.h"
 #include "tools/EpubPictures.h"
+#include "tools/EpubWorkers.h"
 #include "tools/EpubZip.h"
 #include "tools/StoredChapters.h"
 
@@ -32,6 +35,26 @@ PreparedChapter PrepareChapter(TDxHtmlParser& html, const std::string& bookKey,
     if (prepared.status == ChapterContent::Found)
         prepared.paragraphs = ChapterParagraphs(content->innerHtmlUtf8(), withPictures);
     return prepared;
+}
+
+// Each worker thread reads pages through a document of its own.
+TDxHtmlParser& WorkerHtml()
+{
+    thread_local TDxHtmlParser html;
+    return html;
+}
+
+// How many chapters are read ahead of the one being written: enough to keep the workers busy,
+// few enough that a long book is not held in memory twice.
+constexpr size_t kReadAhead = 64;
+
+template <class T>
+T Take(std::future<T>& result, const std::function<void()>& waiting)
+{
+    while (result.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        if (waiting)
+            waiting();
+    return result.get();
 }
 
 bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
@@ -88,15 +111,30 @@ EpubExportResult ExportEpub(const EpubExportRequest& request, const EpubExportPr
         return picture != nullptr ? "../" + picture->item.href : std::string();
     };
     const std::string folder = kEpubFolder;
-    TDxHtmlParser html;
+    const std::string bookKey = request.book.id;
+    const bool withPictures = request.withPictures;
+    EpubWorkers workers;  // after everything its jobs use, so that it ends first
+    std::vector<std::future<PreparedChapter>> pages(rows.size());
+    size_t posted = 0;
+    auto readAhead = [&](size_t upTo) {
+        for (; posted < std::min(upTo, rows.size()); ++posted) {
+            const ChapterRow* row = rows[posted];
+            pages[posted] = workers.Run([row, &bookKey, withPictures] {
+                return PrepareChapter(WorkerHtml(), bookKey, *row, withPictures);
+            });
+        }
+    };
+
     EpubExportResult result;
     std::vector<EpubManifestItem> chapters;
+    std::vector<std::future<EpubDeflated>> documents;
     const int total = static_cast<int>(rows.size());
     for (int n = 1; n <= total; ++n) {
         const ChapterRow& row = *rows[n - 1];
         if (progress.chapter)
             progress.chapter(n, total, row.namec);
-        const PreparedChapter prepared = PrepareChapter(html, request.book.id, row, request.withPictures);
+        readAhead(n - 1 + kReadAhead);
+        const PreparedChapter prepared = Take(pages[n - 1], progress.waiting);
         if (prepared.status != ChapterContent::Found) {
             ++result.leftOut;
             continue;
@@ -106,13 +144,17 @@ EpubExportResult ExportEpub(const EpubExportRequest& request, const EpubExportPr
         item.href = "text/" + item.id + ".xhtml";
         item.mediaType = "application/xhtml+xml";
         item.title = GbToUtf8(ChapterTitle(row, n));
-        zip.Add(folder + item.href,
-                EpubChapterDocument(item.title, prepared.paragraphs, pictureHref, std::string("../") + kEpubStyleHref),
-                true);
+        // Pictures are taken here, in reading order, so that their names follow it.
+        std::string document = EpubChapterDocument(item.title, prepared.paragraphs, pictureHref,
+                                                   std::string("../") + kEpubStyleHref);
+        documents.push_back(workers.Run([document = std::move(document)] { return DeflateEntry(document); }));
     }
     result.included = static_cast<int>(chapters.size());
     if (chapters.empty())
         return result;  // the writer goes without a trace
+
+    for (size_t i = 0; i < chapters.size(); ++i)
+        zip.AddDeflated(folder + chapters[i].href, Take(documents[i], progress.waiting));
 
     std::vector<EpubManifestItem> images;
     for (EpubPicture& picture : pictures.Pictures()) {

@@ -32,12 +32,15 @@ struct EpubExportResult {
 struct EpubExportProgress {
     // Before each chapter: its number from 1, how many there are, its title (8-bit).
     std::function<void(int number, int total, const std::string& title)> chapter;
+    // Now and then while the export waits for its worker threads. Must not raise.
+    std::function<void()> waiting;
     // While the archive is written, from 0 to 1. Must not raise.
     std::function<void(double done)> writing;
 };
 
 // Writes the book to request.target (its folder is created when missing), replacing a file
-// there. Raises std::runtime_error (8-bit text) when the book cannot be written; the target is
+// there. The stored pages are read and the chapters compressed on worker threads; pictures,
+// progress and the archive stay on the calling thread. Raises std::runtime_error (8-bit text) when the book cannot be written; the target is
 // then left as it was.
 EpubExportResult ExportEpub(const EpubExportRequest& request, const EpubExportProgress& progress = {});
 

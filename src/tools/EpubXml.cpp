@@ -5,15 +5,19 @@ std::string XmlEscaped(const std::string& text)
 {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
-    for (char c : text) {
-        switch (c) {
+    size_t done = 0;
+    for (size_t at = text.find_first_of("&<>\""); at != std::string::npos;
+         at = text.find_first_of("&<>\"", done)) {
+        out.append(text, done, at - done);
+        switch (text[at]) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
+        default: out += "&quot;"; break;
         }
+        done = at + 1;
     }
+    out.append(text, done);
     return out;
 }
 

@@ -166,6 +166,7 @@ void TForm8::Button1Click()
         host_.ShowStatus(1, std::to_string(number) + "/" + std::to_string(total));
         QCoreApplication::processEvents();
     };
+    progress.waiting = [] { QCoreApplication::processEvents(); };
     progress.writing = [](double) { QCoreApplication::processEvents(); };
 
     SetBusy(true);
