@@ -17,8 +17,8 @@
 
 namespace {
 
-// Deflate level for text: level 6 takes twice as long for a few per cent.
-constexpr int kCompressionLevel = 3;
+// Deflate level for text: level 6 takes three times as long as level 1 for 5 per cent less.
+constexpr int kCompressionLevel = 1;
 
 std::string SystemError(int code) { return std::strerror(code); }
 

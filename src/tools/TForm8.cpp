@@ -136,7 +136,7 @@ void TForm8::Button1Click()
     const bool all = RadioButton1->isChecked();
     std::vector<ChapterRow> chapters =
         all ? BookChapters(host_.Database(), book_.id) : host_.SelectedChapters();
-    std::erase_if(chapters, [](const ChapterRow& row) { return row.type == -1; });
+    std::erase_if(chapters, [this](const ChapterRow& row) { return row.type == -1 || row.name != book_.id; });
     if (chapters.empty()) {
         prompts.Inform(Utf8ToGb(all ? "此书还没有章节,没有制作电子书。"
                                     : "没有选中的章节,没有制作电子书。\r\n请先在章节列表中选中要制作的章节,"
@@ -149,6 +149,10 @@ void TForm8::Button1Click()
         return;
     }
     std::error_code error;
+    if (std::filesystem::is_directory(target, error)) {
+        prompts.Inform(Utf8ToGb("输出文件是一个文件夹,请另选文件名。"));
+        return;
+    }
     if (std::filesystem::exists(target, error) && !prompts.AskYesNo(Utf8ToGb("文件已存在,确认覆盖?")))
         return;
 

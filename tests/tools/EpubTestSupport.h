@@ -96,11 +96,17 @@ inline std::vector<Entry> ReadEpub(const std::filesystem::path& path)
         zip_stat_t stat;
         zip_stat_index(archive, zip_uint64_t(i), 0, &stat);
         Entry entry{stat.name, stat.comp_method == ZIP_CM_STORE, std::string(stat.size, '\0')};
+        // A CRC or a length that does not match the data fails the read: the entry then reads
+        // as "(unreadable)".
         zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0);
-        if (file != nullptr) {
-            zip_fread(file, entry.bytes.data(), stat.size);
+        char past = 0;
+        const bool read = file != nullptr
+            && zip_fread(file, entry.bytes.data(), stat.size) == zip_int64_t(stat.size)
+            && zip_fread(file, &past, 1) == 0;
+        if (file != nullptr)
             zip_fclose(file);
-        }
+        if (!read)
+            entry.bytes = "(unreadable)";
         entries.push_back(std::move(entry));
     }
     zip_close(archive);

@@ -55,16 +55,23 @@ private:
     DbConnection& connection_;
 };
 
+// A new library file in AppDir, open on `connection`.
+void CreateLibrary(DbConnection& connection)
+{
+    const std::string path = AppDir() + kDatabaseFileName;
+    ASSERT_TRUE(CreateDatabaseFile(path, kDatabasePassword));
+    ASSERT_TRUE(connection.Open(path, kDatabasePassword));
+    DbQuery query(connection);
+    for (const SqlStatement& statement : Sql::SchemaStatements())
+        ASSERT_TRUE(ExecSql(query, statement));
+}
+
 class TForm8Test : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string path = AppDir() + kDatabaseFileName;
-        ASSERT_TRUE(CreateDatabaseFile(path, kDatabasePassword));
-        ASSERT_TRUE(connection.Open(path, kDatabasePassword));
+        CreateLibrary(connection);
         DbQuery query(connection);
-        for (const SqlStatement& statement : Sql::SchemaStatements())
-            ASSERT_TRUE(ExecSql(query, statement));
         book.id = "1";
         book.name = Utf8ToGb("风起云涌");
         book.address = "http://127.0.0.1/book/index.html";
@@ -230,13 +237,9 @@ TEST(TForm8InMainWindow, EpubItemFollowsTxtAndOpensTheWindowForTheCurrentBook)
 {
     TempAppDir dir;
     {
-        const std::string path = AppDir() + kDatabaseFileName;
-        ASSERT_TRUE(CreateDatabaseFile(path, kDatabasePassword));
         DbConnection connection;
-        ASSERT_TRUE(connection.Open(path, kDatabasePassword));
+        CreateLibrary(connection);
         DbQuery query(connection);
-        for (const SqlStatement& statement : Sql::SchemaStatements())
-            ASSERT_TRUE(ExecSql(query, statement));
         ASSERT_TRUE(ExecSql(query, Sql::InsertBook(Utf8ToGb("甲书"), "http://127.0.0.1/a/", "1", "9", "1", 0)));
     }
     ScriptedPrompts prompts;
