@@ -104,9 +104,12 @@ TEST_F(EpubExportTest, EveryExportedBookPassesEpubcheck)
     EXPECT_EQ(result.leftOut, 2);  // no page; no element "content"
 
     EpubExportRequest selected = Request("selected.epub");
-    selected.chapters = {chapters[5], chapters[3], chapters[0]};  // the grid's order
+    StoreChapterPage("7", "100007", " ", "无题");
+    // The grid's order; a chapter without a title still needs an entry in the contents.
+    selected.chapters = {chapters[5], chapters[3], chapters[0], Chapter("7", "100007", " ")};
     selected.author = Utf8ToGb("佚名 & <某>");
     ASSERT_TRUE(ExportEpub(selected).written);
+    EXPECT_NE(EntryText(ReadEpub(selected.target), "OEBPS/nav.xhtml").find(">第4章</a>"), std::string::npos);
 
     EpubExportRequest noPictures = Request("无图 书.epub");
     noPictures.withPictures = false;
