@@ -115,6 +115,73 @@ std::string AttributeValue(std::string_view tag, std::string_view name)
     return {};
 }
 
+// Length of the script marker that starts at `at` ("<script ...>" or "</script>", spaces
+// allowed after "<" and "/"), or 0 when none starts there. `closing` tells which it was.
+size_t ScriptMarkerAt(const std::string& text, size_t at, bool& closing)
+{
+    size_t k = at + 1;
+    auto skipSpaces = [&] {
+        while (k < text.size() && text[k] == ' ')
+            ++k;
+    };
+    skipSpaces();
+    closing = k < text.size() && text[k] == '/';
+    if (closing) {
+        ++k;
+        skipSpaces();
+    }
+    static constexpr std::string_view kScript = "script";
+    if (text.size() - k < kScript.size())
+        return 0;
+    for (size_t n = 0; n < kScript.size(); ++n)
+        if (Lower(text[k + n]) != kScript[n])
+            return 0;
+    k += kScript.size();
+    if (k < text.size() && IsNameChar(text[k]))
+        return 0;
+    const size_t end = text.find('>', k);
+    return end == std::string::npos ? 0 : end + 1 - at;
+}
+
+// `text` without the script markers ("<script ...>", "</script>", and whatever a pair of them
+// encloses). Letter case does not matter.
+std::string WithoutScriptMarkers(const std::string& text)
+{
+    if (text.find('<') == std::string::npos)
+        return text;
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t lt = text.find('<', i);
+        if (lt == std::string::npos) {
+            out.append(text, i);
+            break;
+        }
+        out.append(text, i, lt - i);
+        bool closing = false;
+        const size_t length = ScriptMarkerAt(text, lt, closing);
+        if (length == 0) {
+            out += '<';
+            i = lt + 1;
+            continue;
+        }
+        i = lt + length;
+        if (closing)
+            continue;
+        // An opening marker takes everything up to its closing one with it, when there is one.
+        for (size_t next = text.find('<', i); next != std::string::npos;
+             next = text.find('<', next + 1)) {
+            bool isClosing = false;
+            const size_t n = ScriptMarkerAt(text, next, isClosing);
+            if (n > 0 && isClosing) {
+                i = next + n;
+                break;
+            }
+        }
+    }
+    return out;
+}
+
 class ParagraphBuilder {
 public:
     void Text(std::string_view markupText)
@@ -251,73 +318,4 @@ std::vector<EpubParagraph> ChapterParagraphs(const std::string& markup, bool wit
             builder.Break();
     }
     return builder.Take();
-}
-
-namespace {
-
-// Length of the script marker that starts at `at` ("<script ...>" or "</script>", spaces
-// allowed after "<" and "/"), or 0 when none starts there. `closing` tells which it was.
-size_t ScriptMarkerAt(const std::string& text, size_t at, bool& closing)
-{
-    size_t k = at + 1;
-    auto skipSpaces = [&] {
-        while (k < text.size() && text[k] == ' ')
-            ++k;
-    };
-    skipSpaces();
-    closing = k < text.size() && text[k] == '/';
-    if (closing) {
-        ++k;
-        skipSpaces();
-    }
-    static constexpr std::string_view kScript = "script";
-    if (text.size() - k < kScript.size())
-        return 0;
-    for (size_t n = 0; n < kScript.size(); ++n)
-        if (Lower(text[k + n]) != kScript[n])
-            return 0;
-    k += kScript.size();
-    if (k < text.size() && IsNameChar(text[k]))
-        return 0;
-    const size_t end = text.find('>', k);
-    return end == std::string::npos ? 0 : end + 1 - at;
-}
-
-}  // namespace
-
-std::string WithoutScriptMarkers(const std::string& text)
-{
-    if (text.find('<') == std::string::npos)
-        return text;
-    std::string out;
-    size_t i = 0;
-    while (i < text.size()) {
-        const size_t lt = text.find('<', i);
-        if (lt == std::string::npos) {
-            out.append(text, i);
-            break;
-        }
-        out.append(text, i, lt - i);
-        bool closing = false;
-        const size_t length = ScriptMarkerAt(text, lt, closing);
-        if (length == 0) {
-            out += '<';
-            i = lt + 1;
-            continue;
-        }
-        i = lt + length;
-        if (closing)
-            continue;
-        // An opening marker takes everything up to its closing one with it, when there is one.
-        for (size_t next = text.find('<', i); next != std::string::npos;
-             next = text.find('<', next + 1)) {
-            bool isClosing = false;
-            const size_t n = ScriptMarkerAt(text, next, isClosing);
-            if (n > 0 && isClosing) {
-                i = next + n;
-                break;
-            }
-        }
-    }
-    return out;
 }

@@ -20,7 +20,3 @@ using EpubParagraph = std::vector<EpubSpan>;
 // "<script src=...></script>" markers that stored pages show as text. A picture is kept as the
 // value of its <img>'s src, unless `withPictures` is false.
 std::vector<EpubParagraph> ChapterParagraphs(const std::string& markup, bool withPictures);
-
-// `text` without the script markers ("<script ...>", "</script>", and whatever a pair of them
-// encloses). Letter case does not matter.
-std::string WithoutScriptMarkers(const std::string& text);
