@@ -1,5 +1,6 @@
 #include "tools/EpubExport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -57,7 +58,11 @@ T Take(std::future<T>& result, const std::function<void()>& waiting)
     return result.get();
 }
 
-bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
+// Only spaces and control characters (which no XML document may hold).
+bool IsBlank(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
 
 // A table of contents needs a text for every entry.
 std::string ChapterTitle(const ChapterRow& row, int number)

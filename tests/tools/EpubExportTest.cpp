@@ -106,7 +106,7 @@ TEST_F(EpubExportTest, EveryExportedBookPassesEpubcheck)
     EpubExportRequest selected = Request("selected.epub");
     StoreChapterPage("7", "100007", " ", "无题");
     // The grid's order; a chapter without a title still needs an entry in the contents.
-    selected.chapters = {chapters[5], chapters[3], chapters[0], Chapter("7", "100007", " ")};
+    selected.chapters = {chapters[5], chapters[3], chapters[0], Chapter("7", "100007", " \x01")};
     selected.author = Utf8ToGb("佚名 & <某>");
     ASSERT_TRUE(ExportEpub(selected).written);
     EXPECT_NE(EntryText(ReadEpub(selected.target), "OEBPS/nav.xhtml").find(">第4章</a>"), std::string::npos);
