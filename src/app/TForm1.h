@@ -28,6 +28,7 @@ class TForm3;
 class TForm4;
 class TForm5;
 class TForm7;
+class TForm8;
 class TIniFile;
 class TReaderView;
 
@@ -45,6 +46,7 @@ public:
         TForm4* form4 = nullptr;
         TForm5* form5 = nullptr;
         TForm7* form7 = nullptr;
+        TForm8* form8 = nullptr;
     };
     void SetWindows(const Windows& windows) { windows_ = windows; }
 
@@ -78,6 +80,7 @@ public:
     QToolButton* ToolButton6 = nullptr;  // 设置
     QToolButton* ToolButton8 = nullptr;  // 退出
     QAction* XT1 = nullptr;              // TXT格式
+    QAction* EPUB1 = nullptr;            // EPUB格式
     QAction* N6 = nullptr;               // 采集规则设置
     QAction* N33 = nullptr;              // 查看 > 开启皮肤
     QAction* N14 = nullptr;              // 工具 > 字符测试
@@ -113,6 +116,7 @@ public:
     void ToolButton2Click();  // 属性 (and the tree menu's N32)
     void ToolButton3Click();  // 删除 (and the tree menu's N5)
     void ToolButton4Click();  // 制电子书 (and XT1)
+    void EPUB1Click();        // 制电子书 > EPUB格式
     void ToolButton6Click();  // 设置 (and N6)
     void ToolButton8Click();  // 退出
     void N14Click();          // 字符测试

@@ -9,6 +9,7 @@
 #include "rules/TForm3.h"
 #include "tools/TForm4.h"
 #include "tools/TForm5.h"
+#include "tools/TForm8.h"
 
 void TForm1::WebBrowser1TitleChange(const QString& title)
 {
@@ -38,6 +39,14 @@ void TForm1::ToolButton4Click()
         return;
     windows_.form5->Open(CurrentBookNode->Record);
     windows_.form5->exec();
+}
+
+void TForm1::EPUB1Click()
+{
+    if (!CurrentBookNode)
+        return;
+    windows_.form8->Open(CurrentBookNode->Record);
+    windows_.form8->exec();
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "app/Skins.h"
 #include "app/StatusPanels.h"
 #include "app/TForm1.h"
+#include "toolkit/HandlerGuard.h"
 #include "reader/TReaderView.h"
 
 namespace {
@@ -65,6 +66,9 @@ void TForm1::BuildToolbar()
     ToolBar1->addSeparator();
     ToolButton4 = AddButton(ToolBar1, "制电子书", ToolbarPicture::EBook, false);
     XT1 = AddDropDownItem(ToolButton4, "TXT格式");
+    EPUB1 = ToolButton4->menu()->addAction(QStringLiteral("EPUB格式"));
+    // Wired here, beside the item: the window's other handlers are wired in TForm1.cpp.
+    ConnectGuarded(prompts_, EPUB1, &QAction::triggered, this, [this] { EPUB1Click(); });
     ToolBar1->addSeparator();
     ToolButton7 = AddButton(ToolBar1, "停止更新", ToolbarPicture::Stop, false);
     ToolBar1->addSeparator();

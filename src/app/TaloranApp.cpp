@@ -10,6 +10,7 @@
 #include "tools/TForm4.h"
 #include "tools/TForm5.h"
 #include "tools/TForm7.h"
+#include "tools/TForm8.h"
 
 TaloranApp::TaloranApp(Prompts& prompts)
 {
@@ -22,7 +23,8 @@ TaloranApp::TaloranApp(Prompts& prompts)
     form5_ = new TForm5(*main, main);
     form6_ = new TForm6(main);
     form7_ = new TForm7(*main, main);
-    main->SetWindows({form2_, form3_, form4_, form5_, form7_});
+    form8_ = new TForm8(*main, main);
+    main->SetWindows({form2_, form3_, form4_, form5_, form7_, form8_});
     // The rule editor and the pattern tool may still be open; the main window's close ends all.
     QObject::connect(main, &TForm1::Closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
@@ -30,6 +32,7 @@ TaloranApp::TaloranApp(Prompts& prompts)
 TaloranApp::~TaloranApp()
 {
     // The secondary windows use the main window's database objects: they go first.
+    delete form8_;
     delete form7_;
     delete form6_;
     delete form5_;

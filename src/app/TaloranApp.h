@@ -1,5 +1,5 @@
 #pragma once
-// Process start: the application's title and its seven windows, created in order, each
+// Process start: the application's title and its windows, created in order, each
 // complete before the next.
 #include <memory>
 
@@ -11,6 +11,7 @@ class TForm4;
 class TForm5;
 class TForm6;
 class TForm7;
+class TForm8;
 
 class TaloranApp {
 public:
@@ -30,6 +31,7 @@ public:
     TForm5* Form5() const { return form5_; }
     TForm6* Form6() const { return form6_; }
     TForm7* Form7() const { return form7_; }
+    TForm8* Form8() const { return form8_; }
 
 private:
     std::unique_ptr<TForm1> form1_;
@@ -40,4 +42,5 @@ private:
     TForm5* form5_ = nullptr;
     TForm6* form6_ = nullptr;
     TForm7* form7_ = nullptr;
+    TForm8* form8_ = nullptr;
 };

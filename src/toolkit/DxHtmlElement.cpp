@@ -1,5 +1,6 @@
 #include "toolkit/DxHtmlElement.h"
 
+#include "toolkit/HtmlSerializer.h"
 #include "toolkit/HtmlText.h"
 #include "toolkit/HtmlTree.h"
 #include "toolkit/TextCodec.h"
@@ -26,4 +27,14 @@ std::string TDxHtmlElement::getAttribute(const std::string& name) const
 std::string TDxHtmlElement::innerText() const
 {
     return Utf8ToGb(HtmlInnerText(node_));
+}
+
+std::string TDxHtmlElement::innerHTML() const
+{
+    return Utf8ToGb(HtmlInnerMarkup(node_));
+}
+
+std::string TDxHtmlElement::innerHtmlUtf8() const
+{
+    return HtmlInnerMarkup(node_);
 }

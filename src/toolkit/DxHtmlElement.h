@@ -16,6 +16,12 @@ public:
     std::string getAttribute(const std::string& name) const;
     // The text the element shows, line breaks as CR LF, a no-break space as a plain space.
     std::string innerText() const;
+    // The markup of the element's children (see HtmlSerializer.h), for callers that need more
+    // than the text: pictures, paragraphs.
+    std::string innerHTML() const;
+    // The same markup as UTF-8, for writers of UTF-8 files (e-books): a long chapter then goes
+    // through the code page converter once instead of three times.
+    std::string innerHtmlUtf8() const;
 
 private:
     friend class TDxWebElementCollection;

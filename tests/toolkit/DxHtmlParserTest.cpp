@@ -196,6 +196,16 @@ TEST(DxHtmlParser, StoredChapterPageGivesItsText)
               "    第一行\r\n\r\n    第二行 <文字>");
 }
 
+TEST(DxHtmlParser, InnerHtmlKeepsPicturesAndEscapedTextOfAnElement)
+{
+    TDxHtmlParser parser;
+    parser.LoadHtml(Gb("<div id=content>&nbsp;甲 &lt;b&gt;&amp;<br><IMG SRC='1_1.jpg'>𠀀</div><p>后</p>"));
+    ASSERT_NE(parser.Elements().ItemByName("content"), nullptr);
+    const TDxHtmlElement* content = parser.Elements().ItemByName("content");
+    EXPECT_EQ(GbToUtf8(content->innerHTML()), "&nbsp;甲 &lt;b&gt;&amp;<br><img src=\"1_1.jpg\">𠀀");
+    EXPECT_EQ(content->innerHtmlUtf8(), GbToUtf8(content->innerHTML()));
+}
+
 TEST(DxHtmlParser, TableLookupSharesOneWrapper)
 {
     TDxHtmlParser parser;
