@@ -2,7 +2,7 @@
 
 #include "toolkit/AppDir.h"
 
-std::string ChapterPageFilePath(const std::string& bookKey, const std::string& number)
+std::string ChapterPagePath(const std::string& bookKey, const std::string& number)
 {
     return AppDir() + "Book/" + bookKey + "/" + number + ".htm";
 }

@@ -5,7 +5,7 @@
 
 // AppDir + "Book/<book key>/<local number>.htm". (Named apart from the output tools' ChapterPagePath
 // of tools/StoredChapters.h, which returns a std::filesystem::path: one linked program holds both.)
-std::string ChapterPageFilePath(const std::string& bookKey, const std::string& number);
+std::string ChapterPagePath(const std::string& bookKey, const std::string& number);
 // AppDir + "Book/<book key>/List.htm".
 std::string BookListPagePath(const std::string& bookKey);
 // AppDir + "Book" (no trailing separator).

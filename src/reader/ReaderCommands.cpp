@@ -53,7 +53,7 @@ void TReaderView::Impl::ShowClickedChapter(int row)
         return;
     }
     currentChapterAddress = ChapterField(chapters, row, "addressb");
-    view.NavigateTo(ChapterPageFilePath(ChapterField(chapters, row, "name"), ChapterField(chapters, row, "address")));
+    view.NavigateTo(ChapterPagePath(ChapterField(chapters, row, "name"), ChapterField(chapters, row, "address")));
     MarkCurrentRead(false);
 }
 
@@ -67,7 +67,7 @@ void TReaderView::Impl::PageChapter(int step, bool quiet)
     if (row < 0)
         return;
     // Paging shows the page file whatever the row's state; the browser says when it is missing.
-    view.NavigateTo(ChapterPageFilePath(ChapterField(chapters, row, "name"), ChapterField(chapters, row, "address")));
+    view.NavigateTo(ChapterPagePath(ChapterField(chapters, row, "name"), ChapterField(chapters, row, "address")));
     MarkCurrentRead(quiet);
 }
 
