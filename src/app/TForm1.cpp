@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QMenu>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "app/Skins.h"
 #include "app/StatusPanels.h"
 #include "db/DbFile.h"
+#include "engine/CollectionEngine.h"
 #include "reader/TReaderView.h"
 #include "toolkit/IniFile.h"
 
@@ -21,12 +23,14 @@ TForm1::TForm1(Prompts& prompts, QWidget* parent)
     : QMainWindow(parent), prompts_(prompts), skins_(std::make_unique<SkinManager>())
 {
     setObjectName(QStringLiteral("Form1"));
+    Engine = std::make_unique<CollectionEngine>(*this, ADOConnection1);
     BuildToolbar();
     BuildMenus();
     BuildWorkArea();
     BuildTreeMenu();
     ConnectHandlers();
     FormCreate();
+    ShowEngineRunning(false);
 }
 
 TForm1::~TForm1()
@@ -50,6 +54,7 @@ void TForm1::ConnectHandlers()
     On(XT1, &QAction::triggered, [this] { ToolButton4Click(); });
     On(ToolButton6, &QToolButton::clicked, [this] { ToolButton6Click(); });
     On(N6, &QAction::triggered, [this] { ToolButton6Click(); });
+    On(ToolButton7, &QToolButton::clicked, [this] { ToolButton7Click(); });
     On(ToolButton8, &QToolButton::clicked, [this] { ToolButton8Click(); });
     On(N14, &QAction::triggered, [this] { N14Click(); });
     On(N33, &QAction::triggered, [this] { N33Click(); });
@@ -70,6 +75,11 @@ void TForm1::ConnectHandlers()
     On(N5, &QAction::triggered, [this] { ToolButton3Click(); });
     On(N32, &QAction::triggered, [this] { ToolButton2Click(); });
 
+    chapterRefresh_ = new QTimer(this);
+    chapterRefresh_->setSingleShot(true);
+    chapterRefresh_->setInterval(250);
+    On(chapterRefresh_, &QTimer::timeout, [this] { ReaderView->RefreshChapters(); });
+
     On(ReaderView, &TReaderView::PageTitleChanged,
        [this](const QString& title) { WebBrowser1TitleChange(title); });
 }
@@ -84,16 +94,6 @@ TMType* TForm1::CurrentBook()
 void TForm1::UpdateCurrentBookUnread(int delta)
 {
     UpdateUnreadCount(CurrentBookNode, delta);
-}
-
-void TForm1::RunChapterEngineCommand(ChapterEngineCommand)
-{
-    // The collection engine takes the chapter grid's download commands once it exists.
-}
-
-void TForm1::RunUpdateCommand(bool)
-{
-    // The collection engine takes the tree menu's update commands once it exists.
 }
 
 // --- the output tools' host ---------------------------------------------------------------
@@ -150,6 +150,9 @@ void TForm1::FormClose()
     if (closed_)
         return;
     closed_ = true;
+    // The download in flight is aborted and its thread ended before anything else closes.
+    Engine->Shutdown();
+    chapterRefresh_->stop();
     // Compaction needs the file to itself. A file that did not open is left exactly as it is.
     ADODataSet1.Close();
     ADOQuery1.Close();

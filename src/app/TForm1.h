@@ -10,14 +10,17 @@
 #include "db/DbConnection.h"
 #include "db/DbDataSet.h"
 #include "db/DbQuery.h"
+#include "engine/EngineHost.h"
 #include "reader/ReaderHost.h"
 #include "tools/ToolHost.h"
 
 class BookNode;
+class CollectionEngine;
 class LibraryTree;
 class QAction;
 class QMenu;
 class QSplitter;
+class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeWidgetItem;
@@ -32,7 +35,7 @@ class TForm8;
 class TIniFile;
 class TReaderView;
 
-class TForm1 : public QMainWindow, public ReaderHost, public ToolHost {
+class TForm1 : public QMainWindow, public ReaderHost, public ToolHost, public EngineHost {
     Q_OBJECT
 public:
     // Builds the window and runs its start-up (FormCreate). AppDir must be set.
@@ -60,9 +63,8 @@ public:
     std::string DatabasePath;
     std::string BookListTemplate;
     std::string ArticleTemplate;
-    // The collection engine's state (0 idle, 1 running, 2 stopping). The engine is not part of
-    // the program yet, so it stays 0.
-    int UpdateState = 0;
+    // The collection engine: its queues, its state (UpdateState) and its timers.
+    std::unique_ptr<CollectionEngine> Engine;
 
     // --- library tree ---
     std::array<QTreeWidgetItem*, 3> CategoryNodes{};
@@ -118,6 +120,7 @@ public:
     void ToolButton4Click();  // 制电子书 (and XT1)
     void EPUB1Click();        // 制电子书 > EPUB格式
     void ToolButton6Click();  // 设置 (and N6)
+    void ToolButton7Click();  // 停止更新
     void ToolButton8Click();  // 退出
     void N14Click();          // 字符测试
     void N33Click();          // 开启皮肤
@@ -132,9 +135,22 @@ public:
     // --- ReaderHost ---
     TMType* CurrentBook() override;
     void UpdateCurrentBookUnread(int delta) override;
-    int EngineState() const override { return UpdateState; }
+    int EngineState() const override;
     void ReadingPaneEnlarged(bool enlarged) override;
     void RunChapterEngineCommand(ChapterEngineCommand command) override;
+
+    // --- EngineHost ---
+    bool HasBook(const std::string& bookKey) override;
+    void MarkBusyBook(const std::string& bookKey) override;
+    void AddUnread(const std::string& bookKey, int delta) override;
+    void ChaptersChanged(const std::string& bookKey) override;
+    void ShowEngineRunning(bool running) override;
+    void EnableStopCommand(bool enabled) override;
+    void Inform(const std::string& text) override;
+    void ReportError(const std::string& text) override;
+    void ShowPage(const std::string& path) override;
+    // The book node with this key, or nullptr.
+    BookNode* FindBookNode(const std::string& bookKey) const;
 
 signals:
     // The window closed; the process ends.
@@ -169,6 +185,11 @@ private:
     std::unique_ptr<SkinManager> skins_;
     Windows windows_;
     bool databaseOpen_ = false;
+    // The book shown busy by the engine, and its category (categories are never deleted).
+    std::string busyBookKey_;
+    QTreeWidgetItem* busyCategory_ = nullptr;
+    // The grid is re-read at most a few times a second while chapters come in.
+    QTimer* chapterRefresh_ = nullptr;
     bool closed_ = false;
     // What "最大化" hid, to be shown again exactly.
     QList<int> splitterSizes_;

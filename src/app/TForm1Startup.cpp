@@ -13,6 +13,7 @@
 #include "app/StatusPanels.h"
 #include "app/TForm1.h"
 #include "db/DbFile.h"
+#include "engine/CollectionEngine.h"
 #include "db/Statements.h"
 #include "reader/TReaderView.h"
 #include "toolkit/AppDir.h"
@@ -57,11 +58,11 @@ void TForm1::FormCreate()
         setWindowTitle(BaseCaption());
         // Days are always formatted with an explicit "yyyy/MM/dd" pattern, so there is no
         // process-wide date separator to set.
-        UpdateState = 0;
         CreateCategoryNodes();
         ReaderView->GoHome();
         SettingsFile = std::make_unique<TIniFile>(AppDir() + "sysset.ini");
         ApplySettingsSkin();
+        Engine->ChapterIdHost = SettingsFile->ReadString("engine", "chapteridhost", "");
         OpenDatabase();
         LoadLibrary();
         TreeView1->expandItem(CategoryNodes[0]);
@@ -148,4 +149,6 @@ void TForm1::LoadTemplates()
 {
     BookListTemplate = ReadTemplate(AppDir() + "Model/booklist.htm");
     ArticleTemplate = ReadTemplate(AppDir() + "Model/article.htm");
+    Engine->BookListTemplate = BookListTemplate;
+    Engine->ArticleTemplate = ArticleTemplate;
 }

@@ -13,19 +13,14 @@
 #include "app/TForm1.h"
 #include "app/TForm2.h"
 #include "db/DbError.h"
+#include "db/LibraryFiles.h"
 #include "db/Statements.h"
+#include "engine/CollectionEngine.h"
 #include "reader/TReaderView.h"
 #include "toolkit/AppDir.h"
 #include "toolkit/Prompts.h"
 #include "toolkit/TextCodec.h"
 #include "tools/TForm7.h"
-
-namespace {
-std::string BookFolder(const std::string& bookKey)
-{
-    return AppDir() + "Book/" + bookKey;
-}
-}  // namespace
 
 void TForm1::UpdateUnreadCount(QTreeWidgetItem* item, int delta)
 {
@@ -73,7 +68,7 @@ void TForm1::TreeView1MouseDown(Qt::MouseButton button, const QPoint& position)
         ShowCurrentBookChapters();
         if (button == Qt::LeftButton) {
             StatusBar1->SetPanelText(4, Utf8ToGb("未读: ") + std::to_string(book->Record.unread));
-            const std::string list = BookFolder(book->Record.id) + "/List.htm";
+            const std::string list = BookListPagePath(book->Record.id);
             std::error_code ec;
             if (std::filesystem::is_regular_file(list, ec))
                 ReaderView->NavigateTo(list);
@@ -89,7 +84,7 @@ void TForm1::TreeView1MouseDown(Qt::MouseButton button, const QPoint& position)
     }
     if (button == Qt::RightButton) {
         TreeView1->setCurrentItem(node);
-        if (UpdateState == 0)
+        if (Engine->UpdateState == 0)
             PopupMenu1->popup(QCursor::pos());
     }
 }
@@ -128,6 +123,8 @@ void TForm1::ToolButton3Click()
     if (!prompts_.AskYesNo(Utf8ToGb("确认删除吗?")))
         return;
     const std::string key = CurrentBookNode->Record.id;
+    // An update working on the book stops first and writes nothing more for it.
+    Engine->ForgetBook(key);
     // The rows go first and together: a book whose rows could not be deleted keeps its node and
     // its files, or it would come back at the next start without its chapters.
     const std::string failure = DeleteBookRows(key);

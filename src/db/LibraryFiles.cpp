@@ -21,3 +21,13 @@ std::string HomePageFilePath()
 {
     return AppDir() + "Model/home.htm";
 }
+
+std::string BookFolder(const std::string& bookKey)
+{
+    return AppDir() + "Book/" + bookKey;
+}
+
+std::string BookFilePath(const std::string& bookKey, const std::string& fileName)
+{
+    return BookFolder(bookKey) + "/" + fileName;
+}

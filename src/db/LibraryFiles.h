@@ -12,3 +12,7 @@ std::string BookListPagePath(const std::string& bookKey);
 std::string BookFolderPath();
 // AppDir + "Model/home.htm".
 std::string HomePageFilePath();
+// AppDir + "Book/<book key>" (no trailing separator).
+std::string BookFolder(const std::string& bookKey);
+// AppDir + "Book/<book key>/<file name>".
+std::string BookFilePath(const std::string& bookKey, const std::string& fileName);

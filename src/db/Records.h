@@ -26,3 +26,15 @@ struct TMGzin {
     std::string dellink;
     std::string yuming;
 };
+
+// One row of the chapter grid (a `booktit` row).
+struct ChapterRow {
+    std::string address;   // local number, e.g. "100001"; the page is Book/<name>/<address>.htm
+    std::string addressb;  // source address
+    std::string namec;     // chapter title
+    std::string nameb;     // book name
+    std::string name;      // book key
+    std::string dtime;     // day stored, "yyyy/mm/dd"
+    int type = 0;          // -1 removed, 0 not fetched, 1 stored, 2 stored without all pictures
+    int typeb = 0;         // 0 unread, 1 read
+};

@@ -5,6 +5,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "db/DbDataSet.h"
+#include "db/DbError.h"
 #include "db/LibraryFiles.h"
 #include "reader/ChapterDataSet.h"
 #include "reader/ChapterGrid.h"
@@ -183,6 +185,22 @@ void TReaderView::JumpToUnread()
 void TReaderView::ShowBookChapters(const std::string& bookKey)
 {
     OpenBookChapters(d->chapters, bookKey);
+}
+
+void TReaderView::RefreshChapters()
+{
+    if (!d->chapters.Active())
+        return;
+    try {
+        d->chapters.Refresh();
+    } catch (const DbError&) {
+        // The grid is left empty, as after any failed query of it.
+    }
+}
+
+void TReaderView::EnableRefetchMenu(bool enabled)
+{
+    d->menu->refetch->menuAction()->setEnabled(enabled);
 }
 
 void TReaderView::NavigateTo(const std::string& pathOrAddress)

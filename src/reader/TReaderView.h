@@ -38,6 +38,11 @@ public:
     void GoHome();
     static std::string HomePagePath();
 
+    // Reads the shown book's chapters again, keeping the current row and the selection.
+    void RefreshChapters();
+    // Enables the chapter menu's "重新下载" (off while an update runs).
+    void EnableRefetchMenu(bool enabled);
+
     // The rows of the chapter data set selected in the grid, in row order.
     std::vector<int> SelectedChapterRows() const;
 

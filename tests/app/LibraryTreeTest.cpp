@@ -14,6 +14,7 @@
 #include "app/AppIcons.h"
 #include "app/LibraryTree.h"
 #include "app/StatusPanels.h"
+#include "engine/CollectionEngine.h"
 #include "app/TForm1.h"
 #include "app/TForm2.h"
 #include "db/DbConnection.h"
@@ -132,12 +133,12 @@ TEST_F(LibraryTreeTest, ClickOnACategoryKeepsTheCurrentBookForTheMenuOnly)
 
 TEST_F(LibraryTreeTest, NoMenuWhileTheEngineIsBusyAndNothingOnEmptySpace)
 {
-    form->UpdateState = 1;
+    form->Engine->UpdateState = 1;
     ClickNode(form, BookNamed("乙书"), Qt::RightButton);
     EXPECT_EQ(form->TreeView1->currentItem(), BookNamed("乙书"));
     EXPECT_EQ(form->CurrentBookNode, BookNamed("乙书"));
     EXPECT_FALSE(form->PopupMenu1->isVisible());
-    form->UpdateState = 0;
+    form->Engine->UpdateState = 0;
 
     const QPoint below(20, form->TreeView1->viewport()->height() - 5);
     ASSERT_EQ(form->TreeView1->itemAt(below), nullptr);

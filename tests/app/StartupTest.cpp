@@ -18,6 +18,7 @@
 #include "app/LibraryTree.h"
 #include "app/Skins.h"
 #include "app/StatusPanels.h"
+#include "engine/CollectionEngine.h"
 #include "app/TForm1.h"
 #include "app/TForm2.h"
 #include "app/TForm6.h"
@@ -104,7 +105,7 @@ TEST_F(AppTest, FirstStartCreatesTheLibraryAndTheSettings)
 
     EXPECT_EQ(form->windowTitle(), Q("TaloranV1.2"));
     EXPECT_DOUBLE_EQ(form->AppVersion, 1.2);
-    EXPECT_EQ(form->UpdateState, 0);
+    EXPECT_EQ(form->Engine->UpdateState, 0);
     EXPECT_EQ(form->CurrentBookNode, nullptr);
     EXPECT_EQ(form->CurrentCategoryNode, nullptr);
     EXPECT_EQ(form->BookListTemplate, Normalised(ReadFileBytes(dir.File("Model/booklist.htm"))));

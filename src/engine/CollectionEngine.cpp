@@ -1,0 +1,204 @@
+// The engine's commands and its life: starting an update, stopping it, forgetting a deleted
+// book, shutting down with the window.
+#include "engine/CollectionEngine.h"
+
+#include <QCoreApplication>
+#include <QDate>
+
+#include "db/Statements.h"
+#include "engine/Downloader.h"
+#include "engine/EngineHost.h"
+#include "engine/PageRange.h"
+#include "toolkit/DxHtmlParser.h"
+#include "toolkit/MyFunction.h"
+#include "toolkit/TextCodec.h"
+
+std::string TodayText()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")).toStdString();
+}
+
+CollectionEngine::CollectionEngine(EngineHost& host, DbConnection& database, QObject* parent)
+    : QObject(parent),
+      host_(host),
+      database_(database),
+      query_(database),
+      html_(std::make_unique<TDxHtmlParser>()),
+      share_(std::make_unique<DownloadShare>())
+{
+    // The steps run at the next turn of the event loop: the download that armed them has been
+    // handled completely by then, and the window gets its turn between two steps.
+    for (QTimer* timer : {&Timer1, &Timer2, &Timer3, &Timer4}) {
+        timer->setSingleShot(true);
+        timer->setInterval(0);
+    }
+    connect(&Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    connect(&Timer2, &QTimer::timeout, this, [this] { Timer2Timer(); });
+    connect(&Timer3, &QTimer::timeout, this, [this] { Timer3Timer(); });
+    connect(&Timer4, &QTimer::timeout, this, [this] { Timer4Timer(); });
+}
+
+CollectionEngine::~CollectionEngine()
+{
+    // The worker's thread must end before the connection cache it uses goes.
+    worker_.reset();
+}
+
+void CollectionEngine::ShowStatus(int panel, const std::string& text)
+{
+    host_.ShowStatus(panel, text);
+}
+
+void CollectionEngine::ShowPercent(int percent)
+{
+    if (percent == shownPercent_)
+        return;
+    shownPercent_ = percent;
+    ShowStatus(1, std::to_string(percent) + "%");
+}
+
+void CollectionEngine::ClearQueues()
+{
+    TocQueue.clear();
+    ChapterQueue.clear();
+    PictureQueue.clear();
+}
+
+bool CollectionEngine::TemplatesReady(bool needArticle)
+{
+    const bool listReady = BookListTemplate.find("[[Content]]") != std::string::npos;
+    const bool articleReady = !needArticle || ArticleTemplate.find("[[Content]]") != std::string::npos;
+    if (listReady && articleReady)
+        return true;
+    // Without its template a page would be written without the chapters it is meant to hold.
+    const char* file = articleReady ? "Model/booklist.htm" : "Model/article.htm";
+    host_.ReportError(Utf8ToGb("页面模板 \"") + file +
+                      Utf8ToGb("\" 缺失或不含 [[Content]]，无法保存章节，没有开始更新。"));
+    return false;
+}
+
+void CollectionEngine::QueueBooks(const std::vector<TMType>& books, bool tocOnly)
+{
+    if (shutDown_ || UpdateState != 0)
+        return;
+    ClearQueues();
+    TocOnly = tocOnly ? 1 : 0;
+    std::deque<TocEntry> entries;
+    for (const TMType& book : books)
+        for (std::string& address : TocAddresses(book))  // a bad page range raises: nothing starts
+            entries.push_back({std::move(address), book.name, book.id, book.ddimg});
+    if (!entries.empty() && !TemplatesReady(!tocOnly))
+        return;
+    errors_.Clear();
+    abandonedBook_.clear();
+    TocQueue = std::move(entries);
+    NextTocDownload();
+}
+
+void CollectionEngine::StopUpdate()
+{
+    if (UpdateState != 1)
+        return;
+    host_.EnableStopCommand(false);
+    UpdateState = 2;
+    ShowStatus(0, Utf8ToGb("正在停止更新..."));
+}
+
+void CollectionEngine::ForgetBook(const std::string& bookKey)
+{
+    if (UpdateState == 0 || bookKey.empty())
+        return;
+    bool working = UpdatingNode == bookKey || (!TocQueue.empty() && TocQueue.front().bookKey == bookKey);
+    for (const ChapterEntry& entry : ChapterQueue)
+        working = working || entry.bookKey == bookKey;
+    for (const PictureEntry& entry : PictureQueue)
+        working = working || entry.bookKey == bookKey;
+    if (!working) {
+        // Only queued: its contents are simply never fetched.
+        std::erase_if(TocQueue, [&](const TocEntry& entry) { return entry.bookKey == bookKey; });
+        return;
+    }
+    abandonedBook_ = bookKey;
+    if (UpdatingNode == bookKey)
+        UpdatingNode.clear();  // its node is about to go
+    StopUpdate();
+    if (worker_)
+        worker_->Abort();
+}
+
+void CollectionEngine::Shutdown()
+{
+    shutDown_ = true;
+    for (QTimer* timer : {&Timer1, &Timer2, &Timer3, &Timer4})
+        timer->stop();
+    if (worker_) {
+        worker_->Abort();
+        worker_.reset();
+    }
+    ClearQueues();
+    UpdateState = 0;
+    query_.Close();
+}
+
+bool CollectionEngine::Abandoned(const std::string& bookKey) const
+{
+    return shutDown_ || (!abandonedBook_.empty() && abandonedBook_ == bookKey);
+}
+
+bool CollectionEngine::LetWindowBreathe(const std::string& bookKey)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastBreath_ >= std::chrono::milliseconds(25)) {
+        lastBreath_ = now;
+        QCoreApplication::processEvents();
+    }
+    return !Abandoned(bookKey);
+}
+
+void CollectionEngine::NoteError(const std::string& book, const std::string& chapter,
+                                 const std::string& reason)
+{
+    errors_.Add(book, chapter, reason);
+    const std::string& what = chapter.empty() ? book : chapter;
+    ShowStatus(0, what + (what.empty() ? "" : " ") + Utf8ToGb("出错: ") + reason);
+}
+
+bool CollectionEngine::LoadRule(const std::string& address, const std::string& bookName)
+{
+    const std::string host = UrlHost(address);
+    if (OpenSql(query_, Sql::SelectRuleByHost(host)) && query_.RecordCount() > 0) {
+        query_.First();
+        CurrentRule.cid = query_.AsInteger(0);
+        CurrentRule.mlstart = query_.AsString(1);
+        CurrentRule.mlend = query_.AsString(2);
+        CurrentRule.nrstart = query_.AsString(3);
+        CurrentRule.nrend = query_.AsString(4);
+        CurrentRule.delword = query_.AsString(5);
+        CurrentRule.dellink = query_.AsString(6);
+        CurrentRule.yuming = query_.AsString(7);
+        return true;
+    }
+    const std::string reason = Utf8ToGb("没有找到 ") + host + Utf8ToGb(" 的采集规则");
+    errors_.Add(bookName, "", reason);
+    ShowStatus(0, reason);
+    return false;
+}
+
+void CollectionEngine::FinishUpdate(const char* utf8Activity, const char* utf8State)
+{
+    if (!UpdatingNode.empty())
+        host_.MarkBusyBook("");
+    UpdatingNode.clear();
+    UpdateState = 0;
+    ClearQueues();
+    abandonedBook_.clear();
+    host_.ShowEngineRunning(false);
+    ShowStatus(0, Utf8ToGb(utf8Activity));
+    ShowStatus(1, Utf8ToGb(utf8State));
+    shownPercent_ = -1;
+    if (!errors_.Empty()) {
+        const std::string text = errors_.Text();
+        errors_.Clear();
+        host_.ReportError(text);
+    }
+}

@@ -1,0 +1,107 @@
+// Fetching chapters again: the selected ones, the blank ones (never stored) or those that also
+// miss pictures. The commands only fill the chapter queue; the fetching and storing is that of
+// an ordinary update. And the rebuild of a book's contents page from the database.
+#include <stdexcept>
+
+#include "db/DbConnection.h"
+#include "db/LibraryFiles.h"
+#include "db/Statements.h"
+#include "engine/CollectionEngine.h"
+#include "engine/EngineHost.h"
+#include "engine/TocPage.h"
+#include "toolkit/DxHtmlParser.h"
+#include "toolkit/MyFunction.h"
+#include "toolkit/TextCodec.h"
+
+void CollectionEngine::RefetchChapters(const TMType& book, const std::vector<ChapterRow>& selected)
+{
+    // Also reached from the reading toolbar while an update runs: it must not start a second one.
+    if (shutDown_ || UpdateState != 0 || selected.empty())
+        return;
+    ClearQueues();
+    for (const ChapterRow& row : selected)
+        if (!row.addressb.empty())
+            ChapterQueue.push_back({row.addressb, row.namec, false, row.nameb, row.name, row.address,
+                                    book.ddimg});
+    LoadRuleAndGo(book);
+}
+
+namespace {
+
+void QueueRows(DbQuery& query, const SqlStatement& statement, const TMType& book,
+               std::deque<ChapterEntry>& queue)
+{
+    if (!OpenSql(query, statement))
+        throw std::runtime_error(Utf8ToGb("无法读取章节列表"));
+    for (query.First(); !query.Eof(); query.Next())
+        queue.push_back({query.AsString(0), query.AsString(1), false, book.name, book.id,
+                         query.AsString(2), book.ddimg});
+}
+
+}  // namespace
+
+void CollectionEngine::RefetchBlankChapters(const TMType& book)
+{
+    if (shutDown_ || UpdateState != 0)
+        return;
+    ClearQueues();
+    QueueRows(query_, Sql::SelectBlankChapters(book.id), book, ChapterQueue);
+    if (ChapterQueue.empty()) {
+        host_.Inform(Utf8ToGb("没有找到空白章节"));
+        return;
+    }
+    LoadRuleAndGo(book);
+}
+
+void CollectionEngine::RefetchChaptersMissingPictures(const TMType& book)
+{
+    if (shutDown_ || UpdateState != 0)
+        return;
+    ClearQueues();
+    QueueRows(query_, Sql::SelectChaptersMissingPictures(book.id), book, ChapterQueue);
+    if (ChapterQueue.empty()) {
+        host_.Inform(Utf8ToGb("没有找到缺图章节"));
+        return;
+    }
+    LoadRuleAndGo(book);
+}
+
+void CollectionEngine::LoadRuleAndGo(const TMType& book)
+{
+    if (ChapterQueue.empty())
+        return;
+    errors_.Clear();
+    abandonedBook_.clear();
+    if (!TemplatesReady(true) || !LoadRule(book.address, book.name)) {
+        // The reason is in the first panel; nothing was started, so nothing is left queued.
+        errors_.Clear();
+        ClearQueues();
+        return;
+    }
+    NextChapterDownload();
+}
+
+void CollectionEngine::RebuildTocPage(const std::string& bookKey)
+{
+    if (shutDown_ || UpdateState != 0 || bookKey.empty())
+        return;
+    if (!OpenSql(query_, Sql::SelectBookChapters(bookKey)))
+        throw std::runtime_error(Utf8ToGb("无法读取章节列表"));
+    if (query_.RecordCount() > 0) {
+        if (BookListTemplate.find("[[Content]]") == std::string::npos)
+            throw std::runtime_error(Utf8ToGb("页面模板 \"Model/booklist.htm\" 缺失或不含 [[Content]]"));
+        query_.First();
+        ShowStatus(0, Utf8ToGb("重新生成 ") + query_.AsString("nameb") + Utf8ToGb(" 目录"));
+        std::vector<std::string> cells;
+        std::string key;
+        std::string name;
+        for (; !query_.Eof(); query_.Next()) {
+            cells.push_back(TocPageCell(query_.AsString("address"), query_.AsString("namec")));
+            key = query_.AsString("name");
+            name = query_.AsString("nameb");
+        }
+        WriteTocPage(BookListTemplate, *html_, key, name, TocPageRows(cells), TocPageMode::Rebuild);
+        host_.ShowPage(BookListPagePath(key));
+    }
+    ShowStatus(0, Utf8ToGb("目录生成完成"));
+}

@@ -1,0 +1,7 @@
+#pragma once
+// Plain, case-sensitive replacement of every occurrence of a byte sequence. The program's
+// markers and mark-up are ASCII, which never occurs inside a two-byte character, so a byte
+// search finds exactly what it should.
+#include <string>
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to);
