@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -52,9 +53,10 @@ public:
     downloader(const downloader&) = delete;
     downloader& operator=(const downloader&) = delete;
 
-    // Starts the thread. Both callbacks run on `receiver`'s thread as queued calls, in the
-    // order the worker made them; `onDone` exactly once, also after Abort(). A call whose
-    // receiver is gone by then is dropped.
+    // Starts the thread (once; a second call does nothing). Both callbacks run on `receiver`'s
+    // thread as queued calls, in the order the worker made them; `onDone` exactly once, also
+    // after Abort(). A call whose receiver is gone by then is dropped. The receiver must not be
+    // destroyed while the thread runs: destroy the worker (or Wait()) first.
     void Start(QObject* receiver, ProgressCallback onProgress, DoneCallback onDone);
     // Any thread: ends the transfer in flight soon; it then reports "downerr".
     void Abort();
@@ -72,6 +74,8 @@ private:
     void Execute();
     std::string DownloadText();
     std::string DownloadFile();
+    void Post(std::function<void()> call) const;
+    void PostProgress(std::int64_t count, std::int64_t total) const;
 
     std::string Url;
     std::string SavePath;
@@ -79,6 +83,9 @@ private:
     int Kind;
     DownloadShare* share_;
     std::atomic<bool> aborted_{false};
+    std::mutex multiMutex_;  // guards multi_ against Abort() from another thread
+    void* multi_ = nullptr;  // CURLM*, alive while the thread runs; Abort() wakes it
+    bool started_ = false;
     std::thread thread_;
     QObject* receiver_ = nullptr;
     ProgressCallback onProgress_;

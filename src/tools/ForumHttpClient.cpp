@@ -3,8 +3,8 @@
 #include <curl/curl.h>
 
 #include <memory>
-#include <mutex>
 
+#include "toolkit/CurlGlobal.h"
 #include "toolkit/TextCodec.h"
 
 namespace {
@@ -67,8 +67,7 @@ std::string ForumAbortedText()
 
 ForumHttpClient::ForumHttpClient()
 {
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    InitCurlOnce();
     easy_ = curl_easy_init();
     multi_ = curl_multi_init();
     if (!easy_ || !multi_) {
