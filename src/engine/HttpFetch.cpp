@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <string_view>
+
 #include "engine/Downloader.h"
 #include "toolkit/CurlGlobal.h"
 
@@ -21,6 +23,27 @@ struct Transfer {
     std::int64_t received = 0;
     std::string statusLine;
 };
+
+// Addresses come from pages as they were written: a space or an 8-bit character in a picture's
+// name is common. They go on the wire percent-encoded, byte by byte, as a browser sends them;
+// what is already encoded stays as it is.
+std::string WireAddress(const std::string& address)
+{
+    static const char* const hex = "0123456789ABCDEF";
+    std::string wire;
+    wire.reserve(address.size());
+    for (const char c : address) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        if (b <= 0x20 || b >= 0x7F || std::string_view("\"<>\\^`{|}").find(c) != std::string_view::npos) {
+            wire += '%';
+            wire += hex[b >> 4];
+            wire += hex[b & 0x0F];
+        } else {
+            wire += c;
+        }
+    }
+    return wire;
+}
 
 bool IsSuccess(long status)
 {
@@ -158,7 +181,8 @@ FetchOutcome HttpFetch::Get(const std::string& url, long idleSeconds, std::int64
         return FetchOutcome::Failed;
 
     Transfer transfer{easy, aborted_, body, progress, maxBytes, 0, {}};
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    const std::string wire = WireAddress(url);
+    curl_easy_setopt(easy, CURLOPT_URL, wire.c_str());
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, idleSeconds);
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);

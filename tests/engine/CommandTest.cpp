@@ -39,7 +39,7 @@ TEST_F(CommandTest, StopDuringAChapterStoresItAndEndsTheUpdate)
     SetChapterType(book.id, "100002", 0);
     site.Hold("/c/1.htm");
     engine->RefetchBlankChapters(book);
-    ASSERT_TRUE(site.WaitUntilHeld(5000));
+    ASSERT_TRUE(site.WaitUntilHeld());
     engine->StopUpdate();
     EXPECT_EQ(engine->UpdateState, 2);
     EXPECT_FALSE(host.stopEnabled);
@@ -47,7 +47,7 @@ TEST_F(CommandTest, StopDuringAChapterStoresItAndEndsTheUpdate)
     site.Release();
     ASSERT_TRUE(WaitFor([&] { return engine->UpdateState == 0; }));
 
-    EXPECT_EQ(site.Paths(), (std::vector<std::string>{"/c/1.htm"}));
+    EXPECT_EQ(site.RequestedPaths(), (std::vector<std::string>{"/c/1.htm"}));
     EXPECT_EQ(ChapterRows(book.id).substr(0, 7), "100001|");
     EXPECT_NE(ChapterRows(book.id).find("1.htm|1|0"), std::string::npos);
     EXPECT_NE(ChapterRows(book.id).find("2.htm|0|0"), std::string::npos);
@@ -69,7 +69,7 @@ TEST_F(CommandTest, RefetchCommandsQueueTheirChaptersAndLeaveReadMarks)
     ASSERT_TRUE(RunUpdate([&] {
         engine->RefetchChapters(book, {Row(book, "100003", "3.htm", "三"), Row(book, "100002", "2.htm", "二")});
     }));
-    EXPECT_EQ(site.Paths(), (std::vector<std::string>{"/c/3.htm", "/c/2.htm"}));
+    EXPECT_EQ(site.RequestedPaths(), (std::vector<std::string>{"/c/3.htm", "/c/2.htm"}));
     EXPECT_NE(StoredText(ChapterPagePath(book.id, "100003")).find("新"), std::string::npos);
     EXPECT_NE(ChapterRows(book.id).find("3.htm|1|1"), std::string::npos);
 
@@ -84,7 +84,7 @@ TEST_F(CommandTest, RefetchCommandsQueueTheirChaptersAndLeaveReadMarks)
     SetChapterType(book.id, "100003", 0);
     site.ClearRequests();
     ASSERT_TRUE(RunUpdate([&] { engine->RefetchChaptersMissingPictures(book); }));
-    std::vector<std::string> paths = site.Paths();
+    std::vector<std::string> paths = site.RequestedPaths();
     std::sort(paths.begin(), paths.end());
     EXPECT_EQ(paths, (std::vector<std::string>{"/c/1.htm", "/c/3.htm"}));
 }
@@ -94,12 +94,12 @@ TEST_F(CommandTest, ARefetchWhileAnUpdateRunsDoesNothing)
     const TMType book = StoredBook();
     site.Hold("/c/index.htm");
     engine->QueueBooks({book}, true);
-    ASSERT_TRUE(site.WaitUntilHeld(5000));
+    ASSERT_TRUE(site.WaitUntilHeld());
     engine->RefetchChapters(book, {Row(book, "100001", "1.htm", "一")});
     EXPECT_EQ(engine->ChapterQueue.size(), 0u);
     site.Release();
     ASSERT_TRUE(WaitFor([&] { return engine->UpdateState == 0; }));
-    EXPECT_EQ(site.Paths(), (std::vector<std::string>{"/c/index.htm"}));
+    EXPECT_EQ(site.RequestedPaths(), (std::vector<std::string>{"/c/index.htm"}));
 }
 
 TEST_F(CommandTest, RebuildListsTheChaptersLeftAndShowsThePage)
@@ -124,7 +124,7 @@ TEST_F(CommandTest, DeletingTheBookBeingUpdatedStopsAndWritesNothingMoreForIt)
     SetChapterType(book.id, "100002", 0);
     site.Hold("/c/1.htm");
     engine->RefetchBlankChapters(book);
-    ASSERT_TRUE(site.WaitUntilHeld(5000));
+    ASSERT_TRUE(site.WaitUntilHeld());
     std::filesystem::remove(ChapterPagePath(book.id, "100001"));
     engine->ForgetBook(book.id);
     ASSERT_TRUE(WaitFor([&] { return engine->UpdateState == 0; }, 5000));
@@ -138,7 +138,7 @@ TEST_F(CommandTest, ShutdownAbortsTheDownloadInFlightAtOnce)
     const TMType book = StoredBook();
     site.Hold("/c/index.htm");
     engine->QueueBooks({book}, false);
-    ASSERT_TRUE(site.WaitUntilHeld(5000));
+    ASSERT_TRUE(site.WaitUntilHeld());
     const auto start = std::chrono::steady_clock::now();
     engine->Shutdown();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
@@ -146,5 +146,5 @@ TEST_F(CommandTest, ShutdownAbortsTheDownloadInFlightAtOnce)
     site.Release();
     // Whatever the aborted worker reported is dropped: nothing more is fetched.
     QCoreApplication::processEvents();
-    EXPECT_EQ(site.Paths(), (std::vector<std::string>{"/c/index.htm"}));
+    EXPECT_EQ(site.RequestedPaths(), (std::vector<std::string>{"/c/index.htm"}));
 }

@@ -6,6 +6,10 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
 #include <map>
 #include <memory>
 #include <string>

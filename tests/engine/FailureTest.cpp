@@ -43,7 +43,7 @@ TEST_F(EngineTest, ABookWithoutRuleOrWithARejectedPatternIsSkipped)
 
     EXPECT_EQ(ChapterRows(rejected.id), "");  // nothing of a failed analysis is kept
     EXPECT_FALSE(std::filesystem::exists(BookListPagePath(rejected.id)));
-    EXPECT_EQ(site.Paths(), (std::vector<std::string>{"/r/index.htm"}));
+    EXPECT_EQ(site.RequestedPaths(), (std::vector<std::string>{"/r/index.htm"}));
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_NE(host.errors[0].find("没有找到 nosuch.test 的采集规则"), std::string::npos) << host.errors[0];
     EXPECT_NE(host.errors[0].find("《规则错》"), std::string::npos) << host.errors[0];
@@ -79,7 +79,7 @@ TEST_F(EngineTest, AMissingTemplateStartsNothing)
     EXPECT_EQ(engine->UpdateState, 0);
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_NE(host.errors[0].find("Model/article.htm"), std::string::npos);
-    EXPECT_TRUE(site.Paths().empty());
+    EXPECT_TRUE(site.RequestedPaths().empty());
 }
 
 TEST_F(EngineTest, ANonNumericPageRangeStartsNothing)

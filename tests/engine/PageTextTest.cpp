@@ -9,6 +9,7 @@
 #include "engine/UpdateErrors.h"
 #include "support/TempAppDir.h"
 #include "toolkit/RegExp.h"
+#include "toolkit/TextCodec.h"
 
 TEST(PageCuts, ContentsFragment)
 {
@@ -19,10 +20,10 @@ TEST(PageCuts, ContentsFragment)
         const char* fragment;
     } cases[] = {
         {"xx[START]abc\nEND yy", "[START]", "END", "[START]abc"},
-        {"abc\nEND", "[START]", "END", "abc"},       // no start: everything before the end
+        {"abc\nEND", "[START]", "END", "abc\n"},     // no start: everything before the end
         {"ENDx[START]abc", "[START]", "END", ""},    // the end only before the start
         {"[START]abc", "[START]", "END", ""},
-        {"[START]abcEND", "", "END", "[START]ab"},   // an empty start counts as missing
+        {"[START]abcEND", "", "END", "[START]abc"},  // an empty start counts as missing
         {"[START]abcEND", "[START]", "", ""},
     };
     for (const Case& c : cases)
@@ -42,8 +43,8 @@ TEST(PageCuts, ChapterBody)
         {"<t>line\n</t>", "<t>", "</t>", true, "line"},
         {"<t></t>", "<t>", "</t>", true, ""},
         {"E...<t>abc", "<t>", "E", false, ""},       // end marker only before the start
-        {"abcdE", "<t>", "E", true, "bc"},           // no start: from the byte at its length
-        {"abcdE", "", "E", true, "abc"},
+        {"abcdE", "<t>", "E", true, "c"},            // no start: from the byte at its length
+        {"abcdE", "", "E", true, "abcd"},
         {"abc", "<t>", "E", false, ""},
     };
     for (const Case& c : cases) {

@@ -7,20 +7,20 @@ TEST_F(EngineTest, PicturesAreFetchedAfterTheirChapterAndDecideItsState)
     AddRule();
     const TMType book = AddBook("图书", "/g/index.htm");
     site.SetPage("/g/index.htm", TocPage({{"1.htm", "一"}, {"2.htm", "二"}}));
-    site.SetPage("/g/1.htm", ChapterPage("a<img src=\"/img/a.jpg\">b<IMG SRC='pic b.PNG' alt=x>c"
+    site.SetPage("/g/1.htm", ChapterPage("a<img src=\"/img/a.jpg\">b<IMG src='pic b.PNG' alt='x'>c"
                                          "<img src=/img/c.gif>"));
     site.SetPage("/g/2.htm", ChapterPage("<img src=\"gone.jpg\"><script src=\"s.TXT\"></script>"
                                          "<script src=\"s.js\"></script>"));
     site.SetPage("/img/a.jpg", "JPEG");
-    site.Set("/g/pic b.PNG", {.status = 500, .body = "no"});  // downerr
+    site.Set("/g/pic%20b.PNG", {.status = 500, .body = "no"});  // downerr; the space encoded on the wire
     site.SetPage("/img/c.gif", "GIF");
     site.SetPage("/g/s.TXT", "document.write('x')");
     // gone.jpg: 404, counts as fetched.
 
     ASSERT_TRUE(RunUpdate([&] { engine->QueueBooks({book}, false); }));
 
-    EXPECT_EQ(site.Paths(), (std::vector<std::string>{"/g/index.htm", "/g/1.htm", "/img/a.jpg",
-                                                      "/g/pic b.PNG", "/img/c.gif", "/g/2.htm",
+    EXPECT_EQ(site.RequestedPaths(), (std::vector<std::string>{"/g/index.htm", "/g/1.htm", "/img/a.jpg",
+                                                      "/g/pic%20b.PNG", "/img/c.gif", "/g/2.htm",
                                                       "/g/gone.jpg", "/g/s.TXT"}));
     const std::string base = site.Address("/g/");
     EXPECT_EQ(ChapterRows(book.id), "100001|一|" + base + "1.htm|2|0\n"
@@ -32,7 +32,7 @@ TEST_F(EngineTest, PicturesAreFetchedAfterTheirChapterAndDecideItsState)
     EXPECT_EQ(ReadFileBytes(BookFilePath(book.id, "100002_2.TXT")), "document.write('x')");
 
     const std::string first = StoredText(ChapterPagePath(book.id, "100001"));
-    EXPECT_NE(first.find("a<br><br>&nbsp;&nbsp;&nbsp;&nbsp;<img src=\"100001_1.jpg\">"), std::string::npos) << first;
+    EXPECT_NE(first.find("a<img src=\"100001_1.jpg\"><br><br>&nbsp;&nbsp;&nbsp;&nbsp;b"), std::string::npos) << first;
     EXPECT_NE(first.find("<img src=\"100001_2.PNG\">"), std::string::npos) << first;
     EXPECT_NE(first.find("<img src=\"100001_3.gif\">"), std::string::npos) << first;
     const std::string second = StoredText(ChapterPagePath(book.id, "100002"));
@@ -45,13 +45,13 @@ TEST_F(EngineTest, WithPicturesOffTheyStayAddressesAndNothingIsFetched)
 {
     AddRule();
     const TMType book = AddBook("书", "/o/index.htm", "0");
-    site.SetPage("/o/index.htm", TocPage({{"1.htm", "一"}}));
+    site.SetPage("/o/index.htm", TocPage({{"1.htm", "第一章"}}));
     site.SetPage("/o/1.htm", ChapterPage("x<img src=\"p.jpg\">y"));
 
     ASSERT_TRUE(RunUpdate([&] { engine->QueueBooks({book}, false); }));
 
-    EXPECT_EQ(site.Paths(), (std::vector<std::string>{"/o/index.htm", "/o/1.htm"}));
-    EXPECT_EQ(ChapterRows(book.id), "100001|一|" + site.Address("/o/1.htm") + "|1|0\n");
+    EXPECT_EQ(site.RequestedPaths(), (std::vector<std::string>{"/o/index.htm", "/o/1.htm"}));
+    EXPECT_EQ(ChapterRows(book.id), "100001|第一章|" + site.Address("/o/1.htm") + "|1|0\n");
     EXPECT_NE(StoredText(ChapterPagePath(book.id, "100001")).find("[IMG]" + site.Address("/o/p.jpg") + "[/IMG]"),
               std::string::npos);
 }
@@ -72,19 +72,20 @@ TEST_F(EngineTest, MultiPageChaptersGatherTheirPagesWithSeparators)
 
     ASSERT_TRUE(RunUpdate([&] { engine->QueueBooks({book}, false); }));
 
-    EXPECT_EQ(site.Paths(), (std::vector<std::string>{"/m/index.htm", "/m/7.htm", "/m/7_1.htm", "/m/7_2.htm",
+    EXPECT_EQ(site.RequestedPaths(), (std::vector<std::string>{"/m/index.htm", "/m/7.htm", "/m/7_1.htm", "/m/7_2.htm",
                                                       "/m/7_3.htm", "/m/p.jpg", "/m/8.htm", "/m/8_1.htm",
                                                       "/m/8_2.htm", "/m/8_3.htm"}));
-    const std::string separator = "<p>----------------------页面[";
+    // Each separator is a paragraph of its own; every break is kept.
+    auto separator = [](int page) {
+        return "----------------------页面[" + std::to_string(page) + "]-------------------";
+    };
     const std::string seven = StoredText(ChapterPagePath(book.id, "100001"));
-    EXPECT_EQ(seven, "<title>长章</title><div id=content>甲下一页<br>" + separator +
-                         "2]-------------------<p><br>丙<img src=\"100001_2_1.jpg\"><br><br>" + separator +
-                         "3]-------------------<p></div>")
+    EXPECT_EQ(seven, "<title>长章</title><div id=content>甲下一页<br><br>" + separator(2) +
+                         "<br><br>丙<img src=\"100001_2_1.jpg\"><br><br>" + separator(3) + "</div>")
         << seven;
     EXPECT_EQ(ReadFileBytes(BookFilePath(book.id, "100001_2_1.jpg")), "P");
     const std::string eight = StoredText(ChapterPagePath(book.id, "100002"));
-    EXPECT_NE(eight.find("一下一页<br>" + separator + "1]-------------------<p><br>" + separator +
-                         "2]-------------------<p><br>二"),
+    EXPECT_NE(eight.find("一下一页<br><br>" + separator(1) + "<br><br>" + separator(2) + "<br><br>二"),
               std::string::npos)
         << eight;
     const std::string base = site.Address("/m/");

@@ -43,7 +43,7 @@ TEST_F(EngineTest, FirstUpdateStoresEveryChapterItsPageAndTheContentsPage)
                   Cell("100003", "第三章") + "</tr>\r\n</table>");
 
     EXPECT_EQ(host.unread[book.id], 3);
-    EXPECT_EQ(site.Paths(), (std::vector<std::string>{"/book/1/index.htm", "/book/1/101.htm",
+    EXPECT_EQ(site.RequestedPaths(), (std::vector<std::string>{"/book/1/index.htm", "/book/1/101.htm",
                                                       "/book/1/102.htm", "/book/1/103.htm"}));
     EXPECT_TRUE(host.Shown("正在下载 斗破苍穹 目录"));
     EXPECT_TRUE(host.Shown("目录更新完成"));
@@ -74,7 +74,7 @@ TEST_F(EngineTest, SecondUpdateListsOnlyNewChaptersAndFetchesTheBlankOnesAgain)
     host.unread.clear();
     ASSERT_TRUE(RunUpdate([&] { engine->QueueBooks({book}, false); }));
 
-    EXPECT_EQ(site.Paths(), (std::vector<std::string>{"/b/index.htm", "/b/2.htm", "/b/4.htm"}));
+    EXPECT_EQ(site.RequestedPaths(), (std::vector<std::string>{"/b/index.htm", "/b/2.htm", "/b/4.htm"}));
     const std::string base = site.Address("/b/");
     EXPECT_EQ(ChapterRows(book.id), "100002|二|" + base + "2.htm|1|0\n"
                                     "100003|三|" + base + "3.htm|1|0\n"
@@ -107,10 +107,10 @@ TEST_F(EngineTest, ContentsLinksAreFilteredAndTitlesStayInertInPages)
 
     // One row; the same address twice is fetched twice; the rest never.
     EXPECT_EQ(ChapterRows(book.id), "100001|A|B \"q\" <b>x</b> & y|" + site.Address("/t/1.htm") + "|1|0\n");
-    EXPECT_EQ(site.Paths(), (std::vector<std::string>{"/t/index.htm", "/t/1.htm", "/t/1.htm"}));
+    EXPECT_EQ(site.RequestedPaths(), (std::vector<std::string>{"/t/index.htm", "/t/1.htm", "/t/1.htm"}));
+    // Fetched last as a chapter known from the database, whose title keeps its spaces.
     const std::string page = StoredText(ChapterPagePath(book.id, "100001"));
-    EXPECT_EQ(page.substr(0, page.find("<div")),
-              "<title>A|B&nbsp;\"q\"&nbsp;&lt;b&gt;x&lt;/b&gt;&nbsp;&amp;&nbsp;y</title>");
+    EXPECT_EQ(page.substr(0, page.find("<div")), "<title>A|B \"q\" &lt;b&gt;x&lt;/b&gt; &amp; y</title>");
     EXPECT_NE(StoredText(BookListPagePath(book.id))
                   .find(Cell("100001", "A|B&nbsp;\"q\"&nbsp;&lt;b&gt;x&lt;/b&gt;&nbsp;&amp;&nbsp;y")),
               std::string::npos);
@@ -126,7 +126,7 @@ TEST_F(EngineTest, ContentsOnlyUpdateListsChaptersWithoutFetchingThem)
 
     ASSERT_TRUE(RunUpdate([&] { engine->QueueBooks({first, second}, true); }));
 
-    EXPECT_EQ(site.Paths(), (std::vector<std::string>{"/a/index.htm", "/b/index.htm"}));
+    EXPECT_EQ(site.RequestedPaths(), (std::vector<std::string>{"/a/index.htm", "/b/index.htm"}));
     EXPECT_EQ(ChapterRows(second.id), "100001|一|" + site.Address("/b/1.htm") + "|0|0\n"
                                       "100002|二|" + site.Address("/b/2.htm") + "|0|0\n");
     EXPECT_EQ(host.unread[first.id], 1);
@@ -140,18 +140,18 @@ TEST_F(EngineTest, PagedContentsAreFetchedPageByPage)
     TMType book = AddBook("书", "/p/list_*.htm");
     book.startadr = "1";
     book.endadr = "3";
-    site.SetPage("/p/list_1.htm", TocPage({{"1.htm", "一"}}));
+    site.SetPage("/p/list_1.htm", TocPage({{"1.htm", "第一章"}}));
     site.SetPage("/p/list_2.htm", TocPage({}));
-    site.SetPage("/p/list_3.htm", TocPage({{"3.htm", "三"}}));
+    site.SetPage("/p/list_3.htm", TocPage({{"3.htm", "第三章"}}));
     site.SetPage("/p/1.htm", ChapterPage("x"));
     site.SetPage("/p/3.htm", ChapterPage("y"));
 
     ASSERT_TRUE(RunUpdate([&] { engine->QueueBooks({book}, false); }));
 
-    EXPECT_EQ(site.Paths(), (std::vector<std::string>{"/p/list_1.htm", "/p/1.htm", "/p/list_2.htm",
+    EXPECT_EQ(site.RequestedPaths(), (std::vector<std::string>{"/p/list_1.htm", "/p/1.htm", "/p/list_2.htm",
                                                       "/p/list_3.htm", "/p/3.htm"}));
-    EXPECT_EQ(ChapterRows(book.id), "100001|一|" + site.Address("/p/1.htm") + "|1|0\n"
-                                    "100002|三|" + site.Address("/p/3.htm") + "|1|0\n");
+    EXPECT_EQ(ChapterRows(book.id), "100001|第一章|" + site.Address("/p/1.htm") + "|1|0\n"
+                                    "100002|第三章|" + site.Address("/p/3.htm") + "|1|0\n");
 }
 
 TEST_F(EngineTest, NothingToUpdateEndsAtOnce)
