@@ -67,8 +67,9 @@ struct Library {
     void RunUntilIdle()
     {
         const int before = host.finished;
+        // Sleeps until the next event: the worker's report or a step's timer.
         while (host.finished == before)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 
     FakeNovelSite site;

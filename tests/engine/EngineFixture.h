@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
@@ -140,10 +141,13 @@ protected:
     {
         QElapsedTimer clock;
         clock.start();
+        // Wakes the loop now and then, so that the condition is looked at without spinning.
+        QTimer tick;
+        tick.start(10);
         while (!done()) {
             if (clock.elapsed() > milliseconds)
                 return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
         return true;
     }
