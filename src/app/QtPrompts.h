@@ -20,5 +20,8 @@ public:
     std::filesystem::path AskFolder(const std::string& caption) override;
 
 private:
+    // The window a box opens over: the active one, else the main window.
+    QWidget* Owner() const;
+
     QPointer<QWidget> parent_;
 };

@@ -1,5 +1,6 @@
 // The real prompts: file dialogs hand out file-system paths, so a file the user names in
 // Chinese is created under exactly that name; errors that escape an event function are shown.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -120,4 +121,31 @@ TEST(QtPromptsTest, AnErrorEscapingAnEventFunctionIsShownAndTheProgramGoesOn)
     QTest::mouseClick(&widget, Qt::LeftButton);
     application->SetPrompts(nullptr);
     EXPECT_EQ(prompts.Texts("error"), std::vector<std::string>({"press failed", "press failed"}));
+}
+
+TEST(QtPromptsTest, ABoxOpensOverTheWindowTheUserIsWorkingIn)
+{
+    // The rule editor stays on top of the main window: a question owned by the main window
+    // would open behind it.
+    QWidget main;
+    QWidget editor(&main, Qt::Window | Qt::WindowStaysOnTopHint);
+    main.show();
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+
+    QtPrompts prompts(&main);
+    QWidget* owner = nullptr;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->isVisible()) {
+            poll.stop();
+            owner = box->parentWidget();
+            box->button(QMessageBox::Yes)->click();
+        }
+    });
+    poll.start(20);
+    EXPECT_TRUE(prompts.AskYesNo(G("确认删除此规则吗?")));
+    EXPECT_EQ(owner, &editor);
 }

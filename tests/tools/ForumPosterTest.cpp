@@ -180,6 +180,29 @@ TEST_F(ForumTest, RunLogsEachChapterAndGoesOnAfterFailures)
     EXPECT_EQ(forum.Topics().size(), 4u);
 }
 
+TEST_F(ForumTest, AForumThatStopsAnsweringCannotHangARun)
+{
+    StoreChapter(dir, "7", "100001", G("一"), "one");
+    StoreChapter(dir, "7", "100002", G("二"), "two");
+    ASSERT_EQ(Login(kAwkward), DiscuzLoginOutcome::Succeeded);
+    // The forum takes each topic and never answers; one quiet second ends the request here,
+    // as a quiet minute does in the program.
+    client.SetTimeouts(10, 1);
+    forum.HoldTopics(true);
+    QElapsedTimer timer;
+    timer.start();
+    const auto log = Run({{"100001", G("一")}, {"100002", G("二")}});
+    EXPECT_LT(timer.elapsed(), 15000);
+
+    ASSERT_EQ(log.size(), 4u) << ::testing::PrintToString(log);
+    EXPECT_EQ(log[0], G("正在处理 一"));
+    EXPECT_EQ(log[2], G("正在处理 二"));
+    for (const std::string& failure : {log[1], log[3]}) {
+        EXPECT_NE(failure.find("too slow"), std::string::npos) << failure;  // libcurl's own text
+        EXPECT_EQ(failure.find(G("发帖完成")), std::string::npos) << failure;
+    }
+}
+
 TEST_F(ForumTest, StopAbortsTheRequestInFlightAndEndsTheRun)
 {
     StoreChapter(dir, "7", "100001", G("一"), "one");
