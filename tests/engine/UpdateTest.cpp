@@ -161,3 +161,29 @@ TEST_F(EngineTest, NothingToUpdateEndsAtOnce)
     EXPECT_EQ(host.activities, (std::vector<std::string>{"全部更新完成"}));
     EXPECT_EQ(host.states, (std::vector<std::string>{"DONE"}));
 }
+
+TEST_F(EngineTest, LinksOfARefreshedContentsPageResolveAgainstTheBooksAddress)
+{
+    AddRule();
+    const TMType book = AddBook("书", "/r/index.htm");
+    site.SetPage("/r/index.htm", "<meta http-equiv=refresh content=0;url=/moved/list.htm>");
+    site.SetPage("/moved/list.htm", TocPage({{"1.htm", "第一章"}}));
+    site.SetPage("/r/1.htm", ChapterPage("x"));
+
+    ASSERT_TRUE(RunUpdate([&] { engine->QueueBooks({book}, true); }));
+
+    EXPECT_EQ(ChapterRows(book.id), "100001|第一章|" + site.Address("/r/1.htm") + "|0|0\n");
+}
+
+TEST_F(EngineTest, TheSiteWithChapterIdsGetsItsChapterAddressesBuilt)
+{
+    AddRule();
+    engine->ChapterIdHost = site.Host();
+    const TMType book = AddBook("书", "/book/12345.html");
+    site.SetPage("/book/12345.html",
+                 Utf8ToGb("<!--list--><a chapterId=\"678\" href=\"ignored.htm\">第一章</a><a href=\"x.htm\">无编号</a>\n<!--/list-->"));
+
+    ASSERT_TRUE(RunUpdate([&] { engine->QueueBooks({book}, true); }));
+
+    EXPECT_EQ(ChapterRows(book.id), "100001|第一章|http://" + site.Host() + "/chapter/12345/678.html|0|0\n");
+}
