@@ -135,6 +135,7 @@ void CollectionEngine::Shutdown()
         worker_->Abort();
         worker_.reset();
     }
+    ++workerSerial_;
     ClearQueues();
     UpdateState = 0;
     query_.Close();

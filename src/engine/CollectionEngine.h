@@ -135,6 +135,7 @@ private:
     TRegExp FRegExp;
     std::unique_ptr<DownloadShare> share_;
     std::unique_ptr<downloader> worker_;
+    std::uint64_t workerSerial_ = 0;
     UpdateErrors errors_;
     std::string abandonedBook_;
     bool shutDown_ = false;

@@ -23,6 +23,7 @@ void CollectionEngine::Guarded(const std::function<void()>& step)
         worker_->Abort();
         worker_.reset();
     }
+    ++workerSerial_;
     FinishUpdate("已经停止更新", "停止");
 }
 
@@ -40,11 +41,18 @@ void CollectionEngine::StartDownload(const std::string& url, const std::string& 
     }
     worker_ = std::make_unique<downloader>(url, savePath, mode == 1 ? DownloadMode::File : DownloadMode::Text,
                                            kind, share_.get());
+    // A report of a worker given up on (aborted and dropped) may still arrive: only the current
+    // worker's reports count.
+    const std::uint64_t serial = ++workerSerial_;
     worker_->Start(
         this,
-        [this](std::int64_t count, std::int64_t total) { OnDownloadProgress(count, total); },
-        [this](const std::string& outcome, int doneKind) {
-            Guarded([&] { OnDownloadDone(outcome, doneKind); });
+        [this, serial](std::int64_t count, std::int64_t total) {
+            if (serial == workerSerial_)
+                OnDownloadProgress(count, total);
+        },
+        [this, serial](const std::string& outcome, int doneKind) {
+            if (serial == workerSerial_)
+                Guarded([&] { OnDownloadDone(outcome, doneKind); });
         });
     shownPercent_ = -1;
     ShowPercent(0);
