@@ -60,7 +60,9 @@ void StatusPanels::StatusBar1Resize()
     // design width comes out of the spare room at the right, then out of the unused third panel.
     int total = widths_[0];
     for (int i = 1; i < kPanelCount; ++i) {
-        const int needed = panels_[i]->fontMetrics().horizontalAdvance(panels_[i]->text()) + 8;
+        // The label's own hint counts its frame and the style's padding too (skins add some).
+        const int needed = std::max(panels_[i]->fontMetrics().horizontalAdvance(panels_[i]->text()) + 8,
+                                    panels_[i]->sizeHint().width() + 4);
         widths_[i] = std::max(kDesignWidths[i], needed);
         total += kGap + widths_[i];
     }
