@@ -1,5 +1,6 @@
 #include "tools/TxtExport.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <system_error>
 
@@ -33,6 +34,8 @@ bool IsSingleFileName(const std::string& utf8Name)
     return !utf8Name.empty() && utf8Name != "." && utf8Name != ".." && !HasSeparatorOrNul(utf8Name);
 }
 
+// The file of chapter `number`: with numbering, the last six digits of 1000000 + number; then
+// the title with each of \ / * < > : " ? | replaced by "-"; then the extension.
 std::string FileName(TRegExp& unsafeCharacters, int number, const std::string& title, const TxtFormat& format)
 {
     std::string name;
@@ -77,18 +80,12 @@ bool EndsWithLineBreak(const std::string& text)
     return !text.empty() && (text.back() == '\n' || text.back() == '\r');
 }
 
-}  // namespace
-
-fs::path TxtOutputFolder(const std::string& bookName)
+fs::path OutputFolder(const std::string& bookName)
 {
     return fs::path(AppDir()) / "Book" / "Txt" / PathFromText(bookName);
 }
 
-std::string TxtChapterFileName(int number, const std::string& title, const TxtFormat& format)
-{
-    TRegExp cleaner = FileNameCleaner();
-    return FileName(cleaner, number, title, format);
-}
+}  // namespace
 
 std::string WithCrLfLines(const std::string& text)
 {
@@ -142,7 +139,7 @@ TxtExportResult ExportTxt(const TxtExportRequest& request, const TxtExportProgre
         }
     }
 
-    const fs::path folder = TxtOutputFolder(request.book.name);
+    const fs::path folder = OutputFolder(request.book.name);
     std::error_code error;
     fs::create_directories(folder, error);
     if (error)

@@ -2,7 +2,6 @@
 // TXT export: a book's stored chapters poured into a text template, as one file per chapter or
 // one file for the book, in the folder Book/Txt/<book name>. Window-free; the TXT window (TForm5)
 // collects the settings and shows the progress.
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,13 +34,6 @@ using TxtExportProgress = std::function<void(int number, int total, const std::s
 // cannot be one file name, and when a folder or a file cannot be written (naming it and why);
 // files written before then stay.
 TxtExportResult ExportTxt(const TxtExportRequest& request, const TxtExportProgress& progress = {});
-
-// AppDir()/Book/Txt/<book name>.
-std::filesystem::path TxtOutputFolder(const std::string& bookName);
-
-// The file of chapter `number`: with numbering, the last six digits of 1000000 + number; then
-// the title with each of \ / * < > : " ? | replaced by "-"; then the extension.
-std::string TxtChapterFileName(int number, const std::string& title, const TxtFormat& format);
 
 // The text split into lines at CR LF, LF or CR, every line (the last too) ending in CR LF.
 std::string WithCrLfLines(const std::string& text);
