@@ -90,14 +90,14 @@ protected:
     }
 
     // A rule for the fake site: contents between "<!--list-->" and "<!--/list-->", text between
-    // "<!--text-->" and "<!--/text-->".
+    // "<!--text-->" and "<!--/text-->"; the patterns in UTF-8.
     void AddRule(const std::string& dellink = "", const std::string& delword = "",
                  const std::string& host = "")
     {
         const std::vector<SqlValue> values = {
             std::string("site"), host.empty() ? site.Host() : host, std::string("<!--list-->"),
             std::string("<!--/list-->"), std::string("<!--text-->"), std::string("<!--/text-->"),
-            delword, dellink};
+            Utf8ToGb(delword), Utf8ToGb(dellink)};
         ASSERT_TRUE(ExecSql(query, Sql::InsertRuleColumns(values)));
     }
 
