@@ -62,7 +62,7 @@ void StatusPanels::StatusBar1Resize()
     for (int i = 1; i < kPanelCount; ++i) {
         // The label's own hint counts its frame and the style's padding too (skins add some).
         const int needed = std::max(panels_[i]->fontMetrics().horizontalAdvance(panels_[i]->text()) + 8,
-                                    panels_[i]->sizeHint().width() + 4);
+                                    panels_[i]->sizeHint().width());
         widths_[i] = std::max(kDesignWidths[i], needed);
         total += kGap + widths_[i];
     }

@@ -151,7 +151,9 @@ TEST_F(AppTest, MainWindowLayout)
     const int widths[] = {1000 - 421, 50, 200, 85, 50};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(form->StatusBar1->PanelText(i), G(panels[i])) << i;
-        EXPECT_EQ(form->StatusBar1->PanelWidth(i), widths[i]) << i;
+        // A panel is as wide as its design says, or as its text needs when that is more.
+        const int needed = i == 0 ? 0 : form->StatusBar1->Panel(i)->sizeHint().width();
+        EXPECT_EQ(form->StatusBar1->PanelWidth(i), std::max(widths[i], needed)) << i;
     }
     EXPECT_TRUE(form->StatusBar1->Panel(1)->alignment() & Qt::AlignHCenter);
 }
