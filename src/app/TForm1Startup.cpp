@@ -19,6 +19,7 @@
 #include "toolkit/AppDir.h"
 #include "toolkit/FilePaths.h"
 #include "toolkit/IniFile.h"
+#include "toolkit/TextLines.h"
 
 namespace {
 
@@ -30,21 +31,7 @@ std::string ReadTemplate(const std::string& path)
         throw std::runtime_error(Utf8ToGb("无法打开文件 \"") + PathToText(path) + "\"");
     std::ostringstream raw;
     raw << in.rdbuf();
-    const std::string bytes = raw.str();
-    std::string joined;
-    joined.reserve(bytes.size() + bytes.size() / 32);
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find_first_of("\r\n", start);
-        if (end == std::string::npos)
-            end = bytes.size();
-        joined.append(bytes, start, end - start);
-        joined += "\r\n";
-        if (end < bytes.size() && bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n')
-            ++end;
-        start = end + 1;
-    }
-    return joined;
+    return WithCrLfLines(raw.str());
 }
 
 }  // namespace

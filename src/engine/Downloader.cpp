@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "engine/HttpFetch.h"
-#include "engine/PendingFile.h"
+#include "toolkit/PendingFile.h"
 #include "toolkit/CurlGlobal.h"
 #include "toolkit/MyFunction.h"
 #include "toolkit/TextCodec.h"

@@ -5,3 +5,10 @@
 #include <string>
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to);
+
+// The same on a copy.
+inline std::string ReplacedAll(std::string text, const std::string& from, const std::string& to)
+{
+    ReplaceAll(text, from, to);
+    return text;
+}

@@ -1,15 +1,8 @@
 #include "tools/ReplaceRule.h"
 
-#include <algorithm>
-
 #include "toolkit/RegExp.h"
-
-std::string ReplacedAll(std::string text, const std::string& from, const std::string& to)
-{
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
+#include "toolkit/TextLines.h"
+#include "toolkit/TextReplace.h"
 
 std::string ApplyReplaceRule(TRegExp& regExp, const std::string& text, const std::string& pattern,
                              const std::string& replacement)
@@ -26,16 +19,7 @@ std::string ApplyReplaceRule(TRegExp& regExp, const std::string& text, const std
 std::vector<std::string> RuleLines(const std::string& text)
 {
     std::vector<std::string> lines;
-    size_t from = 0;
-    while (from < text.size()) {
-        const size_t end = std::min(text.find_first_of("\r\n", from), text.size());
-        lines.push_back(text.substr(from, end - from));
-        if (end == text.size())
-            break;
-        from = end + 1;
-        if (text[end] == '\r' && from < text.size() && text[from] == '\n')
-            ++from;
-    }
+    ForEachLine(text, [&](std::string_view line) { lines.emplace_back(line); });
     return lines;
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "toolkit/TextReplace.h"
+
 class TRegExp;
 
 // One rule on one text. `regExp` is the caller's pattern object, set to ignore case and to
@@ -16,8 +18,6 @@ class TRegExp;
 std::string ApplyReplaceRule(TRegExp& regExp, const std::string& text, const std::string& pattern,
                              const std::string& replacement);
 
-// `text` with every `from` replaced by `to`, scanning left to right without rescanning.
-std::string ReplacedAll(std::string text, const std::string& from, const std::string& to);
 
 // The lines of a multi-line box's text (CR LF, LF or CR between lines; a last line break does
 // not start another line).

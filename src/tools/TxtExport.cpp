@@ -10,6 +10,7 @@
 #include "toolkit/FilePaths.h"
 #include "toolkit/RegExp.h"
 #include "toolkit/TextCodec.h"
+#include "toolkit/TextLines.h"
 #include "tools/ReplaceRule.h"
 #include "tools/StoredChapters.h"
 
@@ -86,23 +87,6 @@ fs::path OutputFolder(const std::string& bookName)
 }
 
 }  // namespace
-
-std::string WithCrLfLines(const std::string& text)
-{
-    std::string lines;
-    lines.reserve(text.size() + text.size() / 32 + 2);
-    size_t from = 0;
-    while (from < text.size()) {
-        const size_t end = std::min(text.find_first_of("\r\n", from), text.size());
-        lines.append(text, from, end - from).append("\r\n");
-        if (end == text.size())
-            break;
-        from = end + 1;
-        if (text[end] == '\r' && from < text.size() && text[from] == '\n')
-            ++from;
-    }
-    return lines;
-}
 
 TxtExportResult ExportTxt(const TxtExportRequest& request, const TxtExportProgress& progress)
 {

@@ -35,5 +35,3 @@ using TxtExportProgress = std::function<void(int number, int total, const std::s
 // files written before then stay.
 TxtExportResult ExportTxt(const TxtExportRequest& request, const TxtExportProgress& progress = {});
 
-// The text split into lines at CR LF, LF or CR, every line (the last too) ending in CR LF.
-std::string WithCrLfLines(const std::string& text);

@@ -8,6 +8,7 @@
 #include "toolkit/AppDir.h"
 #include "toolkit/TextCodec.h"
 #include "tools/TxtExport.h"
+#include "toolkit/TextLines.h"
 #include "TxtTestSupport.h"
 
 using namespace txttest;

@@ -1,4 +1,4 @@
-#include "engine/PendingFile.h"
+#include "toolkit/PendingFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,7 +6,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
+
+#include "toolkit/FilePaths.h"
+#include "toolkit/TextCodec.h"
 
 namespace {
 
@@ -34,20 +38,24 @@ void SyncFolder(const std::string& folder)
     }
 }
 
-} // namespace
+}  // namespace
 
 PendingFile::PendingFile(std::string target) : target_(std::move(target))
 {
     struct stat existing {};
     if (target_.empty() || target_.back() == '/' ||
-        (::stat(target_.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode)))
+        (::stat(target_.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))) {
+        Fail("无法写入", target_, EISDIR);
         return;
-    // Hidden and without the target's extension, so that no folder scan takes it for a picture;
-    // the name is cut so that a long target name still leaves room for the suffix.
+    }
+    // Hidden and without the target's extension, so that no folder scan takes it for a real
+    // file; the name is cut so that a long target name still leaves room for the suffix.
     std::string temp = FolderOf(target_) + "/." + NameOf(target_).substr(0, 100) + ".XXXXXX";
     fd_ = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd_ >= 0)
         temp_ = std::move(temp);
+    else
+        Fail("无法在此文件夹中建立临时文件", FolderOf(target_), errno);
 }
 
 PendingFile::~PendingFile()
@@ -60,6 +68,12 @@ bool PendingFile::IsOpen() const
     return fd_ >= 0;
 }
 
+bool PendingFile::Fail(const char* utf8What, const std::string& path, int code)
+{
+    error_ = Utf8ToGb(utf8What) + " \"" + PathToText(path) + "\": " + std::strerror(code);
+    return false;
+}
+
 bool PendingFile::Write(const char* data, std::size_t size)
 {
     while (fd_ >= 0 && size > 0) {
@@ -67,7 +81,7 @@ bool PendingFile::Write(const char* data, std::size_t size)
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            return Fail("无法写入", temp_, errno);
         }
         data += written;
         size -= static_cast<std::size_t>(written);
@@ -79,14 +93,16 @@ bool PendingFile::Commit()
 {
     if (fd_ < 0)
         return false;
-    // mkostemp made the file private; a picture is as readable as any file the program writes,
-    // and a replaced file keeps its permissions.
+    // mkostemp made the file private; a new file is as readable as any the program writes.
     struct stat old {};
     const mode_t mode = ::stat(target_.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    const bool written = ::fchmod(fd_, mode) == 0 && ::fsync(fd_) == 0;
-    const bool closed = ::close(fd_) == 0;
+    bool done = ::fchmod(fd_, mode) == 0 || Fail("无法设置文件权限", temp_, errno);
+    done = done && (::fsync(fd_) == 0 || Fail("无法把文件写到磁盘", temp_, errno));
+    const int closed = ::close(fd_);
     fd_ = -1;
-    if (!written || !closed || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+    done = done && (closed == 0 || Fail("无法关闭文件", temp_, errno));
+    done = done && (::rename(temp_.c_str(), target_.c_str()) == 0 || Fail("无法替换文件", target_, errno));
+    if (!done) {
         Discard();
         return false;
     }
