@@ -102,6 +102,8 @@ private:
     // leaving it standing with nothing in flight.
     void Guarded(const std::function<void()>& step);
     void LoadRuleAndGo(const TMType& book);
+    // "空白章节" and "缺图章节": the chapters `rows` selects (addressb, namec, address) queued.
+    void RefetchStoredRows(const TMType& book, const SqlStatement& rows, const char* utf8NoneFound);
     bool LoadRule(const std::string& address, const std::string& bookName);
     bool TemplatesReady(bool needArticle);
     // Records an error of the running update and shows it in the first panel.

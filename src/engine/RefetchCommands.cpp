@@ -26,41 +26,28 @@ void CollectionEngine::RefetchChapters(const TMType& book, const std::vector<Cha
     LoadRuleAndGo(book);
 }
 
-namespace {
-
-void QueueRows(DbQuery& query, const SqlStatement& statement, const TMType& book,
-               std::deque<ChapterEntry>& queue)
-{
-    if (!OpenSql(query, statement))
-        throw std::runtime_error(Utf8ToGb("无法读取章节列表"));
-    for (query.First(); !query.Eof(); query.Next())
-        queue.push_back({query.AsString(0), query.AsString(1), false, book.name, book.id,
-                         query.AsString(2), book.ddimg});
-}
-
-}  // namespace
-
 void CollectionEngine::RefetchBlankChapters(const TMType& book)
 {
-    if (shutDown_ || UpdateState != 0)
-        return;
-    ClearQueues();
-    QueueRows(query_, Sql::SelectBlankChapters(book.id), book, ChapterQueue);
-    if (ChapterQueue.empty()) {
-        host_.Inform(Utf8ToGb("没有找到空白章节"));
-        return;
-    }
-    LoadRuleAndGo(book);
+    RefetchStoredRows(book, Sql::SelectBlankChapters(book.id), "没有找到空白章节");
 }
 
 void CollectionEngine::RefetchChaptersMissingPictures(const TMType& book)
 {
+    RefetchStoredRows(book, Sql::SelectChaptersMissingPictures(book.id), "没有找到缺图章节");
+}
+
+void CollectionEngine::RefetchStoredRows(const TMType& book, const SqlStatement& rows, const char* utf8NoneFound)
+{
     if (shutDown_ || UpdateState != 0)
         return;
     ClearQueues();
-    QueueRows(query_, Sql::SelectChaptersMissingPictures(book.id), book, ChapterQueue);
+    if (!OpenSql(query_, rows))
+        throw std::runtime_error(Utf8ToGb("无法读取章节列表"));
+    for (query_.First(); !query_.Eof(); query_.Next())
+        ChapterQueue.push_back({query_.AsString(0), query_.AsString(1), false, book.name, book.id,
+                                query_.AsString(2), book.ddimg});
     if (ChapterQueue.empty()) {
-        host_.Inform(Utf8ToGb("没有找到缺图章节"));
+        host_.Inform(Utf8ToGb(utf8NoneFound));
         return;
     }
     LoadRuleAndGo(book);

@@ -19,6 +19,15 @@ protected:
         host.activities.clear();
         return book;
     }
+    // "空白章节" over chapters 1 and 2, the site holding the first one's page.
+    bool RefetchTwoBlankChaptersHoldingTheFirst(const TMType& book)
+    {
+        SetChapterType(book.id, "100001", 0);
+        SetChapterType(book.id, "100002", 0);
+        site.Hold("/c/1.htm");
+        engine->RefetchBlankChapters(book);
+        return site.WaitUntilHeld();
+    }
     ChapterRow Row(const TMType& book, const std::string& number, const std::string& file,
                    const std::string& title)
     {
@@ -35,11 +44,7 @@ protected:
 TEST_F(CommandTest, StopDuringAChapterStoresItAndEndsTheUpdate)
 {
     const TMType book = StoredBook();
-    SetChapterType(book.id, "100001", 0);
-    SetChapterType(book.id, "100002", 0);
-    site.Hold("/c/1.htm");
-    engine->RefetchBlankChapters(book);
-    ASSERT_TRUE(site.WaitUntilHeld());
+    ASSERT_TRUE(RefetchTwoBlankChaptersHoldingTheFirst(book));
     engine->StopUpdate();
     EXPECT_EQ(engine->UpdateState, 2);
     EXPECT_FALSE(host.stopEnabled);
@@ -120,11 +125,7 @@ TEST_F(CommandTest, RebuildListsTheChaptersLeftAndShowsThePage)
 TEST_F(CommandTest, DeletingTheBookBeingUpdatedStopsAndWritesNothingMoreForIt)
 {
     const TMType book = StoredBook();
-    SetChapterType(book.id, "100001", 0);
-    SetChapterType(book.id, "100002", 0);
-    site.Hold("/c/1.htm");
-    engine->RefetchBlankChapters(book);
-    ASSERT_TRUE(site.WaitUntilHeld());
+    ASSERT_TRUE(RefetchTwoBlankChaptersHoldingTheFirst(book));
     std::filesystem::remove(ChapterPagePath(book.id, "100001"));
     engine->ForgetBook(book.id);
     ASSERT_TRUE(WaitFor([&] { return engine->UpdateState == 0; }, 5000));

@@ -47,7 +47,7 @@ protected:
                          "&lt;script&nbsp;src=\"100002_2.txt\"&gt;&lt;/script&gt;<br>"
                          "<SCRIPT>alert(1)</SCRIPT>结尾<br>");
         // 100003 has no page.
-        WriteFileBytes(BookFolder("7") + "100004.htm", "<html><body><p>no content here</p></body></html>");
+        WriteFileBytes(ChapterPagePath("7", "100004"), "<html><body><p>no content here</p></body></html>");
         StoreChapterPage("7", "100005", "已删除", "删除的章节");
         StoreChapterPage("7", "100006", "A&B",
                          "首页<br><img src=\"100006_0_1.jpg\"><br>"

@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "support/ChapterPages.h"
 #include "support/TempAppDir.h"
 #include "toolkit/AppDir.h"
 #include "toolkit/TextCodec.h"
 #include "tools/ToolHost.h"
 
 namespace epubtest {
+
+using chapterpages::Chapter;
+using chapterpages::StoreChapterPage;
 
 // Tiny but real pictures (2 x 2 pixels).
 inline const std::string kTinyJpeg(
@@ -40,42 +44,10 @@ inline const std::string kTinyGif(
     "\x47\x49\x46\x38\x39\x61\x02\x00\x02\x00\xF0\x00\x00\x00\x80\x00\x00\x00\x00\x21\xF9\x04\x00\x00"
     "\x00\x00\x00\x2C\x00\x00\x00\x00\x02\x00\x02\x00\x00\x02\x02\x84\x51\x00\x3B",
     43);
-inline std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
-{
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
-}
-
-inline std::string BookFolder(const std::string& bookKey) { return AppDir() + "Book/" + bookKey + "/"; }
-
-// A chapter page as the collection engine stores it: the chapter template with the title and
-// the content (both UTF-8 here, stored as 8-bit text).
-inline void StoreChapterPage(const std::string& bookKey, const std::string& address,
-                             const std::string& title, const std::string& content)
-{
-    std::string page = ::ReadFileBytes(AppDir() + "Model/article.htm");
-    page = ReplaceAll(page, "[[Content]]", Utf8ToGb(content));
-    page = ReplaceAll(page, "[[title]]", Utf8ToGb(title));
-    WriteFileBytes(BookFolder(bookKey) + address + ".htm", page);
-}
-
 // `name` as the file system names it (UTF-8).
 inline void StorePicture(const std::string& bookKey, const std::string& name, const std::string& bytes)
 {
-    WriteFileBytes(BookFolder(bookKey) + name, bytes);
-}
-
-inline ChapterRow Chapter(const std::string& bookKey, const std::string& address,
-                          const std::string& title, int type = 1)
-{
-    ChapterRow row;
-    row.name = bookKey;
-    row.address = address;
-    row.addressb = "http://127.0.0.1/book/" + address + ".html";
-    row.namec = Utf8ToGb(title);
-    row.type = type;
-    return row;
+    WriteFileBytes(BookFilePath(bookKey, name), bytes);
 }
 
 struct Entry {

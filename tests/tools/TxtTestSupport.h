@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ChapterPages.h"
 #include "support/TempAppDir.h"
 #include "toolkit/AppDir.h"
 #include "toolkit/TextCodec.h"
@@ -17,32 +18,10 @@
 
 namespace txttest {
 
+using chapterpages::Chapter;
+using chapterpages::StoreChapterPage;
+
 inline std::string G(const std::string& utf8) { return Utf8ToGb(utf8); }
-
-// A chapter page as the collection engine stores it: the chapter template with the title and
-// the marked-up text in the element "content" (both UTF-8 here, stored as 8-bit text).
-inline void StoreChapterPage(const std::string& bookKey, const std::string& address, const std::string& title,
-                             const std::string& content)
-{
-    std::string page = ReadFileBytes(AppDir() + "Model/article.htm");
-    for (size_t at; (at = page.find("[[Content]]")) != std::string::npos;)
-        page.replace(at, 11, G(content));
-    for (size_t at; (at = page.find("[[title]]")) != std::string::npos;)
-        page.replace(at, 9, G(title));
-    WriteFileBytes(AppDir() + "Book/" + bookKey + "/" + address + ".htm", page);
-}
-
-inline ChapterRow Chapter(const std::string& bookKey, const std::string& address, const std::string& title,
-                          int type = 1)
-{
-    ChapterRow row;
-    row.name = bookKey;
-    row.address = address;
-    row.addressb = "http://127.0.0.1/book/" + address + ".html";
-    row.namec = G(title);
-    row.type = type;
-    return row;
-}
 
 // The names in a folder (UTF-8), sorted; hidden files too.
 inline std::vector<std::string> FolderNames(const std::filesystem::path& folder)
