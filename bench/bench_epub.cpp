@@ -11,7 +11,7 @@
 
 #include "toolkit/AppDir.h"
 #include "toolkit/TextCodec.h"
-#include "tools/EpubExport.h"
+#include "tools/epub/EpubExport.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // LoadHtml and innerText of a chapter body of about 200 KB, the size of a long chapter page.
 #include <benchmark/benchmark.h>
 
-#include "toolkit/DxHtmlParser.h"
+#include "toolkit/html/DxHtmlParser.h"
 #include "toolkit/TextCodec.h"
 
 #include <string>

@@ -12,7 +12,7 @@
 #include "db/DbQuery.h"
 #include "engine/EngineHost.h"
 #include "reader/ReaderHost.h"
-#include "tools/ToolHost.h"
+#include "tools/common/ToolHost.h"
 
 class BookNode;
 class CollectionEngine;

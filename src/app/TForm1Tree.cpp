@@ -20,7 +20,7 @@
 #include "toolkit/AppDir.h"
 #include "toolkit/Prompts.h"
 #include "toolkit/TextCodec.h"
-#include "tools/TForm7.h"
+#include "tools/poster/TForm7.h"
 
 void TForm1::UpdateUnreadCount(QTreeWidgetItem* item, int delta)
 {

@@ -14,7 +14,7 @@
 #include "engine/PageCuts.h"
 #include "engine/TagScan.h"
 #include "toolkit/AtomicFile.h"
-#include "toolkit/DxHtmlParser.h"
+#include "toolkit/html/DxHtmlParser.h"
 #include "toolkit/MyFunction.h"
 #include "toolkit/TextCodec.h"
 

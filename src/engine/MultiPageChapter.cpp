@@ -10,7 +10,7 @@
 #include "engine/EngineHost.h"
 #include "engine/PageCuts.h"
 #include "engine/TagScan.h"
-#include "toolkit/DxHtmlParser.h"
+#include "toolkit/html/DxHtmlParser.h"
 #include "toolkit/TextCodec.h"
 
 void CollectionEngine::Timer4Timer()

@@ -9,7 +9,7 @@
 #include "engine/CollectionEngine.h"
 #include "engine/EngineHost.h"
 #include "engine/TocPage.h"
-#include "toolkit/DxHtmlParser.h"
+#include "toolkit/html/DxHtmlParser.h"
 #include "toolkit/MyFunction.h"
 #include "toolkit/TextCodec.h"
 

@@ -13,7 +13,7 @@
 #include "engine/EngineHost.h"
 #include "engine/PageCuts.h"
 #include "engine/TocPage.h"
-#include "toolkit/DxHtmlParser.h"
+#include "toolkit/html/DxHtmlParser.h"
 #include "toolkit/MyFunction.h"
 #include "toolkit/TextCodec.h"
 

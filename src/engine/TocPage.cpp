@@ -6,7 +6,7 @@
 #include "db/LibraryFiles.h"
 #include "engine/ChapterMarkup.h"
 #include "toolkit/AtomicFile.h"
-#include "toolkit/DxHtmlParser.h"
+#include "toolkit/html/DxHtmlParser.h"
 #include "toolkit/FilePaths.h"
 #include "toolkit/TextCodec.h"
 #include "toolkit/TextReplace.h"

@@ -21,8 +21,8 @@
 #include "app/TForm1.h"
 #include "reader/TReaderView.h"
 #include "rules/TForm3.h"
-#include "tools/TForm4.h"
-#include "tools/TForm5.h"
+#include "tools/pattern/TForm4.h"
+#include "tools/txt/TForm5.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "db/DbQuery.h"
 #include "db/Statements.h"
 #include "reader/TReaderView.h"
-#include "tools/TForm7.h"
+#include "tools/poster/TForm7.h"
 
 namespace fs = std::filesystem;
 

@@ -28,9 +28,9 @@
 #include "db/Statements.h"
 #include "reader/TReaderView.h"
 #include "rules/TForm3.h"
-#include "tools/TForm4.h"
-#include "tools/TForm5.h"
-#include "tools/TForm7.h"
+#include "tools/pattern/TForm4.h"
+#include "tools/txt/TForm5.h"
+#include "tools/poster/TForm7.h"
 #include "toolkit/AppDir.h"
 
 namespace fs = std::filesystem;

@@ -2,10 +2,10 @@
 // as an e-book with its picture.
 #include "EngineFixture.h"
 
-#include "tools/EpubExport.h"
+#include "tools/epub/EpubExport.h"
 #include "tools/EpubTestSupport.h"
-#include "tools/StoredChapters.h"
-#include "tools/TxtExport.h"
+#include "tools/common/StoredChapters.h"
+#include "tools/txt/TxtExport.h"
 
 TEST_F(EngineTest, ACollectedBookExportsAsText)
 {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/TempAppDir.h"
-#include "toolkit/DxHtmlParser.h"
+#include "toolkit/html/DxHtmlParser.h"
 #include "toolkit/TextCodec.h"
 
 #include <stdexcept>

@@ -1,9 +1,9 @@
 // A stored chapter's element "content" made into an e-book's paragraphs.
 #include <gtest/gtest.h>
 
-#include "toolkit/DxHtmlParser.h"
+#include "toolkit/html/DxHtmlParser.h"
 #include "toolkit/TextCodec.h"
-#include "tools/EpubChapterText.h"
+#include "tools/epub/EpubChapterText.h"
 
 namespace {
 

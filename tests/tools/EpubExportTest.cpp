@@ -9,8 +9,8 @@
 #include <stdexcept>
 
 #include "toolkit/FilePaths.h"
-#include "tools/EpubExport.h"
-#include "tools/EpubPackage.h"
+#include "tools/epub/EpubExport.h"
+#include "tools/epub/EpubPackage.h"
 #include "EpubTestSupport.h"
 
 using namespace epubtest;

@@ -1,9 +1,9 @@
 // Pictures going into an e-book: told apart by their bytes, each file once, under our names.
 #include <gtest/gtest.h>
 
-#include "tools/EpubPictureConverter.h"
-#include "tools/EpubPictureType.h"
-#include "tools/EpubPictures.h"
+#include "tools/epub/EpubPictureConverter.h"
+#include "tools/epub/EpubPictureType.h"
+#include "tools/epub/EpubPictures.h"
 #include "EpubTestSupport.h"
 
 using namespace epubtest;

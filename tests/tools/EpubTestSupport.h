@@ -12,7 +12,7 @@
 #include "support/TempAppDir.h"
 #include "toolkit/AppDir.h"
 #include "toolkit/TextCodec.h"
-#include "tools/ToolHost.h"
+#include "tools/common/ToolHost.h"
 
 namespace epubtest {
 

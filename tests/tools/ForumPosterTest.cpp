@@ -9,11 +9,11 @@
 
 #include "support/FakeForum.h"
 #include "support/TempAppDir.h"
-#include "tools/ForumDiscuz.h"
-#include "tools/ForumHttpClient.h"
-#include "tools/PosterRun.h"
-#include "tools/PosterSession.h"
-#include "toolkit/DxHtmlParser.h"
+#include "tools/poster/ForumDiscuz.h"
+#include "tools/poster/ForumHttpClient.h"
+#include "tools/poster/PosterRun.h"
+#include "tools/poster/PosterSession.h"
+#include "toolkit/html/DxHtmlParser.h"
 #include "toolkit/TextCodec.h"
 
 namespace {

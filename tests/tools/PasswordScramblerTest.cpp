@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "tools/PasswordScrambler.h"
+#include "tools/poster/PasswordScrambler.h"
 #include "toolkit/TextCodec.h"
 
 // Worked out by hand from the scheme with the key "hobnakluzemi":

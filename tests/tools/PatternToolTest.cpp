@@ -5,7 +5,7 @@
 
 #include "toolkit/RegExp.h"
 #include "toolkit/TextCodec.h"
-#include "tools/PatternTest.h"
+#include "tools/pattern/PatternTest.h"
 
 namespace {
 std::string G(const char* utf8) { return Utf8ToGb(utf8); }

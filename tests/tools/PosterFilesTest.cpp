@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "support/TempAppDir.h"
-#include "tools/PosterAccounts.h"
-#include "tools/ReplaceRuleFile.h"
+#include "tools/poster/PosterAccounts.h"
+#include "tools/poster/ReplaceRuleFile.h"
 #include "toolkit/TextCodec.h"
 
 namespace {

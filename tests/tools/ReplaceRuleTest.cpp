@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tools/ReplaceRule.h"
+#include "tools/common/ReplaceRule.h"
 #include "toolkit/RegExp.h"
 #include "toolkit/TextCodec.h"
 

@@ -7,7 +7,7 @@
 #include "support/TempAppDir.h"
 #include "toolkit/AppDir.h"
 #include "toolkit/TextCodec.h"
-#include "tools/TxtExport.h"
+#include "tools/txt/TxtExport.h"
 #include "toolkit/TextLines.h"
 #include "TxtTestSupport.h"
 

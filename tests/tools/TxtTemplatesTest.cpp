@@ -7,8 +7,8 @@
 #include "toolkit/AppDir.h"
 #include "toolkit/FilePaths.h"
 #include "toolkit/TextCodec.h"
-#include "tools/TxtOptionLine.h"
-#include "tools/TxtTemplates.h"
+#include "tools/txt/TxtOptionLine.h"
+#include "tools/txt/TxtTemplates.h"
 #include "TxtTestSupport.h"
 
 using namespace txttest;

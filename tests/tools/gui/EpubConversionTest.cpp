@@ -5,9 +5,9 @@
 #include <QBuffer>
 #include <QImage>
 
-#include "tools/EpubExport.h"
-#include "tools/EpubPictureType.h"
-#include "tools/UiEpubPictureConverter.h"
+#include "tools/epub/EpubExport.h"
+#include "tools/epub/EpubPictureType.h"
+#include "tools/epub/UiEpubPictureConverter.h"
 #include "../EpubTestSupport.h"
 
 using namespace epubtest;

@@ -10,7 +10,7 @@
 
 #include "support/ScriptedPrompts.h"
 #include "toolkit/TextCodec.h"
-#include "tools/TForm4.h"
+#include "tools/pattern/TForm4.h"
 
 namespace {
 

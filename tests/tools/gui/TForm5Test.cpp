@@ -17,8 +17,8 @@
 #include "db/DbQuery.h"
 #include "db/Statements.h"
 #include "support/ScriptedPrompts.h"
-#include "tools/StoredChapters.h"
-#include "tools/TForm5.h"
+#include "tools/common/StoredChapters.h"
+#include "tools/txt/TForm5.h"
 #include "../TxtTestSupport.h"
 
 using namespace txttest;

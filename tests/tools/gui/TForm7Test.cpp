@@ -24,9 +24,9 @@
 #include "support/FakeForum.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempAppDir.h"
-#include "tools/PasswordScrambler.h"
-#include "tools/TForm7.h"
-#include "tools/ToolHost.h"
+#include "tools/poster/PasswordScrambler.h"
+#include "tools/poster/TForm7.h"
+#include "tools/common/ToolHost.h"
 #include "toolkit/TextCodec.h"
 
 namespace fs = std::filesystem;

@@ -23,9 +23,9 @@
 #include "db/Statements.h"
 #include "support/ScriptedPrompts.h"
 #include "toolkit/FilePaths.h"
-#include "tools/EpubExport.h"
-#include "tools/StoredChapters.h"
-#include "tools/TForm8.h"
+#include "tools/epub/EpubExport.h"
+#include "tools/common/StoredChapters.h"
+#include "tools/epub/TForm8.h"
 #include "../EpubTestSupport.h"
 
 using namespace epubtest;

@@ -1,0 +1,27 @@
+#pragma once
+// The account file UserData/SendList: one section per forum account, named by the user.
+#include <string>
+
+#include "tools/poster/PosterUserData.h"
+
+struct PosterAccount {
+    std::string user;          // forum user name
+    std::string pass;          // the password as ScramblePassword wrote it
+    std::string loginAddress;  // "adra": the forum's logging.php?action=login
+    std::string postAddress;   // "adrb": the forum's post.php?action=newthread&fid=...
+    int type = 0;              // forum kind: index in the kind list, 0 = Discuz!7.2
+};
+
+class PosterAccountFile : public PosterIniFile {
+public:
+    PosterAccountFile() : PosterIniFile(PosterAccountFilePath()) {}
+    explicit PosterAccountFile(std::string path) : PosterIniFile(std::move(path)) {}
+
+    // An account exists when its "user" is not empty.
+    bool Exists(const std::string& name) const;
+    // Missing values read as "" (type as 0).
+    PosterAccount Read(const std::string& name) const;
+    // Writes user, pass, adra, adrb, type in this order. Raises std::runtime_error when the
+    // name cannot be a section or the file cannot be written.
+    void Write(const std::string& name, const PosterAccount& account);
+};
