@@ -1,0 +1,2 @@
+#pragma once
+#include "tools/pattern/TForm4.h"

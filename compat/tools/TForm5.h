@@ -1,0 +1,2 @@
+#pragma once
+#include "tools/txt/TForm5.h"

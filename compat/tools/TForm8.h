@@ -1,0 +1,2 @@
+#pragma once
+#include "tools/epub/TForm8.h"

@@ -1,0 +1,2 @@
+#pragma once
+#include "tools/common/ToolHost.h"
