@@ -131,6 +131,6 @@ void CollectionEngine::ExtractChapter(const ChapterEntry& entry)
         NextPictureDownload();
         return;
     }
-    host_.ChaptersChanged(entry.bookKey);
+    host_.ChapterStateChanged(entry.bookKey, entry.address);
     NextChapterDownload();
 }

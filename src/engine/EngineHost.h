@@ -18,6 +18,14 @@ public:
     virtual void AddUnread(const std::string& bookKey, int delta) = 0;
     // The book's chapter rows changed; the chapter grid re-reads them if it shows this book.
     virtual void ChaptersChanged(const std::string& bookKey) = 0;
+    // One chapter's row changed (stored, or its pictures finished); `chapterAddress` is its
+    // source address, the chapter's key within the book. A window that shows the book can
+    // repaint that row alone instead of re-reading the book.
+    virtual void ChapterStateChanged(const std::string& bookKey, const std::string& chapterAddress)
+    {
+        (void)chapterAddress;
+        ChaptersChanged(bookKey);
+    }
     // Idle: the tree's update item and the grid's "重新下载" enabled, "停止更新" disabled;
     // running: the other way round.
     virtual void ShowEngineRunning(bool running) = 0;

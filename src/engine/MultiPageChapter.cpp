@@ -95,6 +95,6 @@ void CollectionEngine::FinishMultiPage()
     ShowStatus(0, Fypage.title + Utf8ToGb("更新完成"));
     ChapterQueue.pop_front();
     PictureFailed = 0;
-    host_.ChaptersChanged(Fypage.bookKey);
+    host_.ChapterStateChanged(Fypage.bookKey, Fypage.firstPageAddress);
     NextPictureDownload();
 }

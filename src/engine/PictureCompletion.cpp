@@ -24,7 +24,7 @@ void CollectionEngine::Timer3Timer()
         }
         ExecSql(query_, Sql::FinishChapterPictures(finished.bookKey, finished.chapterAddress,
                                                    PictureFailed != 0 ? 2 : 1, TodayText()));
-        host_.ChaptersChanged(finished.bookKey);
+        host_.ChapterStateChanged(finished.bookKey, finished.chapterAddress);
         NextChapterDownload();
     });
 }
