@@ -1,5 +1,8 @@
 // Process start: the Chinese translations of Qt's own dialogs, AppDir, then the windows.
+#include <QFile>
 #include <QLibraryInfo>
+#include <QMessageBox>
+#include <QStandardPaths>
 #include <QTranslator>
 
 #include "app/QtPrompts.h"
@@ -7,6 +10,8 @@
 #include "app/TaloranApp.h"
 #include "app/TaloranApplication.h"
 #include "toolkit/AppDir.h"
+#include "toolkit/LibraryLocation.h"
+#include "toolkit/TextCodec.h"
 
 int main(int argc, char** argv)
 {
@@ -19,7 +24,19 @@ int main(int argc, char** argv)
                           QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&qtTranslator);
 
-    SetAppDir(QCoreApplication::applicationDirPath().toStdString());
+    // A system-wide install keeps the library in the user's data folder, where scripts/run puts
+    // a private install too.
+    const std::filesystem::path programFolder(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
+    const std::filesystem::path userFolder(
+        QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).toStdString() +
+        "/taloran");
+    const std::filesystem::path libraryFolder = ChooseLibraryFolder(programFolder, userFolder);
+    std::string error;
+    if (!ProvideLibraryFolder(programFolder, libraryFolder, &error)) {
+        QMessageBox::critical(nullptr, QStringLiteral("Taloran"), GbToQString(error));
+        return 1;
+    }
+    SetAppDir(libraryFolder.string());
 
     QtPrompts prompts;
     app.SetPrompts(&prompts);
