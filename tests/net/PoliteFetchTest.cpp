@@ -227,4 +227,19 @@ TEST(PoliteFetch, KeepsTheIntervalPerHostOnTheSitesOwnClock)
         EXPECT_LT(took, 200ms) << "another host does not wait";
 }
 
+TEST(PoliteFetch, WaitNoticesSayWhatTheWaitIsFor)
+{
+    struct Case {
+        WaitNotice notice;
+        const char* text;
+    } cases[] = {
+        {{1500ms, 0, HttpFailure::None, 0, "a.com"}, "按站点间隔等待 2 秒"},
+        {{30000ms, 2, HttpFailure::Status, 503, "a.com"}, "站点繁忙，30 秒后重试 (第 2 次)"},
+        {{2000ms, 1, HttpFailure::Reset, 0, "a.com"}, "连接中断，2 秒后重试 (第 1 次)"},
+        {{4000ms, 2, HttpFailure::IdleTimeout, 0, "a.com"}, "连接超时，4 秒后重试 (第 2 次)"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GbToUtf8(WaitNoticeText(c.notice)), c.text);
+}
+
 } // namespace
