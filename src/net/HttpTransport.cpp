@@ -216,7 +216,7 @@ bool IsTlsFailure(CURLcode code)
 }
 
 // What a SOCKS proxy said, in words.
-std::string SocksReason(long proxyError)
+std::string SocksReason(long proxyError, bool loginSet)
 {
     switch (proxyError) {
     case CURLPX_REPLY_CONNECTION_REFUSED:
@@ -231,12 +231,10 @@ std::string SocksReason(long proxyError)
     case CURLPX_REPLY_TTL_EXPIRED:
         return G("转告：连接超时");
     case CURLPX_USER_REJECTED:
-    case CURLPX_REQUEST_FAILED:
-        return G("不接受用户名或密码");
     case CURLPX_NO_AUTH:
     case CURLPX_LONG_USER:
     case CURLPX_LONG_PASSWD:
-        return G("要求登录，所设用户名或密码无法使用");
+        return loginSet ? G("不接受所设用户名或密码") : G("要求登录，请设置用户名和密码");
     default:
         return G("拒绝了请求");
     }
@@ -502,7 +500,7 @@ HttpResponse HttpTransport::Perform(const HttpRequest& request)
     if (end == LoopEnd::Broken)
         return fail(HttpFailure::Other, G("下载失败：网络库出错"));
     if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
-        return fail(HttpFailure::TooLarge, G("回答超过 ") + SizeText(s.maxBodyBytes) + G(" 的上限"));
+        return fail(HttpFailure::TooLarge, G("回答超过上限（") + SizeText(s.maxBodyBytes) + G("）"));
     if (transfer.sinkRefused)
         return fail(HttpFailure::Sink, G("无法写入下载的内容"));
 
@@ -520,24 +518,24 @@ HttpResponse HttpTransport::Perform(const HttpRequest& request)
     case CURLE_OK:
         break;
     case CURLE_COULDNT_RESOLVE_PROXY:
-        return fail(HttpFailure::Proxy, G("找不到") + proxy);
+        return fail(HttpFailure::Proxy, G("找不到 ") + proxy);
     case CURLE_COULDNT_RESOLVE_HOST:
         return fail(HttpFailure::Unresolved, G("找不到站点 ") + host);
     case CURLE_COULDNT_CONNECT:
         if (!viaProxy)
             return fail(HttpFailure::Refused, G("站点 ") + host + G(" 拒绝连接"));
-        return fail(HttpFailure::Proxy, G("无法连接") + proxy);
+        return fail(HttpFailure::Proxy, G("无法连接 ") + proxy);
     case CURLE_PROXY: {
         long proxyError = 0;
         curl_easy_getinfo(easy, CURLINFO_PROXY_ERROR, &proxyError);
-        return fail(HttpFailure::Proxy, proxy + " " + SocksReason(proxyError));
+        return fail(HttpFailure::Proxy, proxy + " " + SocksReason(proxyError, !s.proxy.user.empty()));
     }
     case CURLE_OPERATION_TIMEDOUT: {
         curl_off_t connected = 0;
         curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connected);
         if (connected == 0)
             return fail(HttpFailure::ConnectTimeout,
-                        (viaProxy ? G("经") + proxy + G(" 连接站点 ") : G("连接站点 ")) + host + G(" 超时（") +
+                        (viaProxy ? G("经 ") + proxy + G(" 连接站点 ") : G("连接站点 ")) + host + G(" 超时（") +
                             DurationText(s.connectTimeout.count()) + G("）"));
         return fail(HttpFailure::IdleTimeout,
                     G("站点 ") + host + G(" 已 ") + DurationText(s.idleTimeout.count() * 1000) + G("没有传来数据"));

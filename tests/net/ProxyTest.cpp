@@ -57,7 +57,15 @@ TEST(Proxy, ALoginIsSentAndAWrongOneIsAClearError)
         const HttpResponse refused = HttpTransport(settings).Get(site.Address("/page.htm"));
         EXPECT_EQ(refused.failure, HttpFailure::Proxy) << k.name;
         EXPECT_TRUE(Contains(refused.error, settings.proxy.Describe())) << GbToUtf8(refused.error);
+
+        settings.proxy.user.clear();
+        settings.proxy.password.clear();
+        const HttpResponse unasked = HttpTransport(settings).Get(site.Address("/page.htm"));
+        EXPECT_EQ(unasked.failure, HttpFailure::Proxy) << k.name;
+        EXPECT_TRUE(Contains(unasked.error, settings.proxy.Describe() + Utf8ToGb(" 要求登录")))
+            << GbToUtf8(unasked.error);
     }
+    EXPECT_EQ(site.Requests().size(), 2u) << "only the requests with the right login got through";
 }
 
 TEST(Proxy, AProxyThatIsDownIsNamedInTheError)
@@ -69,7 +77,7 @@ TEST(Proxy, AProxyThatIsDownIsNamedInTheError)
         settings.proxy = {k.kind, "127.0.0.1", ProxyServer::FreePort(), "", ""};
         const HttpResponse answer = HttpTransport(settings).Get(site.Address("/page.htm"));
         EXPECT_EQ(answer.failure, HttpFailure::Proxy) << k.name;
-        EXPECT_TRUE(Contains(answer.error, Utf8ToGb("无法连接") + settings.proxy.Describe()))
+        EXPECT_TRUE(Contains(answer.error, Utf8ToGb("无法连接 ") + settings.proxy.Describe()))
             << GbToUtf8(answer.error);
         EXPECT_TRUE(Contains(GbToUtf8(answer.error), std::string(k.name) + " 代理 127.0.0.1:" +
                                                          std::to_string(settings.proxy.port)));
