@@ -162,6 +162,7 @@ private:
             bool closed = false;
             ok = process_request(stream, false, closed, [](httplib::Request&) {});
             site_.Answered(connection.logged);
+            connection.logged = 0;
             if (!ok || closed || connection.reset)
                 break;
         }
