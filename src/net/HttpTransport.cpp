@@ -570,3 +570,22 @@ HttpResponse HttpTransport::Perform(const HttpRequest& request)
     response.failure = HttpFailure::None;
     return response;
 }
+
+std::string ProbeConnection(const ProxySettings& proxy, const std::string& url, std::chrono::milliseconds deadline)
+{
+    HttpSettings settings;
+    settings.proxy = proxy;
+    settings.deadline = deadline;
+    HttpTransport http(settings, nullptr, false);
+    std::int64_t bytes = 0;
+    HttpRequest request;
+    request.url = url;
+    request.sink = [&bytes](const char*, std::size_t size) {
+        bytes += static_cast<std::int64_t>(size);
+        return true;
+    };
+    const HttpResponse answer = http.Perform(request);
+    if (!answer.Ok())
+        return answer.error;
+    return G("成功：") + answer.statusLine + G("（") + std::to_string(bytes) + G(" 字节）");
+}

@@ -85,6 +85,17 @@ TEST(Proxy, AProxyThatIsDownIsNamedInTheError)
     EXPECT_TRUE(site.Requests().empty());
 }
 
+TEST(Proxy, TheProbeSaysWhatHappened)
+{
+    FakeNovelSite site;
+    site.SetFile("/page.htm", std::string(1234, 'x'), "text/plain");
+    ProxyServer proxy(ProxyKind::Http);
+    EXPECT_EQ(GbToUtf8(ProbeConnection(proxy.Settings(), site.Address("/page.htm"))), "成功：HTTP/1.1 200 OK（1234 字节）");
+    ProxySettings down{ProxyKind::Socks5, "127.0.0.1", ProxyServer::FreePort(), "", ""};
+    EXPECT_EQ(ProbeConnection(down, site.Address("/page.htm")), Utf8ToGb("无法连接 ") + down.Describe());
+    EXPECT_EQ(site.Requests().size(), 1u);
+}
+
 TEST(ProxySettings, KeptInTheSettingsFileWithTheirPasswordScrambled)
 {
     TempAppDir dir(false);
