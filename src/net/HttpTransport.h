@@ -1,7 +1,8 @@
 #pragma once
-// The one place that talks libcurl: an HTTP client for one request at a time, abortable from
-// any thread, with every limit a real site calls for (body cap, http/https only, connect and
-// idle time-outs, a deadline for the whole request) and the user's proxy.
+// The program's HTTP client over libcurl, for the engine and the poster alike: one request at a
+// time, abortable from any thread, with every limit a real site calls for (body cap, http and
+// https only, also for redirects; connect and idle time-outs; a deadline for the whole request)
+// and the user's proxy.
 //
 // The engine's download worker and the forum poster only configure it (user agent, headers,
 // cookies, redirects, where the body goes); it never retries and never waits between requests:
@@ -123,7 +124,7 @@ public:
     HttpTransport(const HttpTransport&) = delete;
     HttpTransport& operator=(const HttpTransport&) = delete;
 
-    // Applied from the next request on.
+    // Applied from the next request on; changed on the thread that performs the requests.
     HttpSettings& Settings() { return settings_; }
     const HttpSettings& Settings() const { return settings_; }
 
