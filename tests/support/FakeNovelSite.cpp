@@ -1,5 +1,8 @@
 #include "FakeNovelSite.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include <arpa/inet.h>
 #include <httplib.h>
 #include <netinet/in.h>
@@ -20,6 +23,8 @@ struct Connection {
     int requests = 0;
     // Replaces parts of the next status line written ("" keeps the part).
     std::string protocol, reason;
+    bool reset = false;       // the answer is dropped and the connection reset
+    std::size_t logged = 0;   // the request log's entry of the request in hand, plus one
 };
 
 // The connection the current server thread is serving.
@@ -84,6 +89,8 @@ public:
     }
     ssize_t write(const char* ptr, size_t size) override
     {
+        if (connection_.reset)
+            return static_cast<ssize_t>(size);
         std::string data(ptr, size);
         if ((!connection_.protocol.empty() || !connection_.reason.empty()) && data.starts_with("HTTP/")) {
             const std::size_t end = data.find("\r\n");
@@ -154,12 +161,20 @@ private:
         while (connection.id > 0 && WaitFor(socket, POLLIN, kKeepAliveSeconds * 1000)) {
             bool closed = false;
             ok = process_request(stream, false, closed, [](httplib::Request&) {});
-            if (!ok || closed)
+            site_.Answered(connection.logged);
+            connection.logged = 0;
+            if (!ok || closed || connection.reset)
                 break;
         }
         current = nullptr;
         site_.CloseConnection(socket);
-        ::shutdown(socket, SHUT_RDWR);
+        if (connection.reset) {
+            // Closing with a zero linger time sends a reset instead of the orderly end.
+            const linger abortive{1, 0};
+            ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+        } else {
+            ::shutdown(socket, SHUT_RDWR);
+        }
         ::close(socket);
         return ok;
     }
@@ -250,6 +265,36 @@ void FakeNovelSite::Remove(const std::string& path)
 {
     std::lock_guard lock(mutex_);
     pages_.erase(path);
+    sequences_.erase(path);
+}
+
+void FakeNovelSite::SetSequence(const std::string& path, std::vector<Page> pages)
+{
+    std::lock_guard lock(mutex_);
+    auto& sequence = sequences_[path];
+    sequence.clear();
+    for (Page& page : pages)
+        sequence.push_back(std::make_shared<const Page>(std::move(page)));
+    if (sequence.empty())
+        sequences_.erase(path);
+}
+
+std::string FakeNovelSite::Request::Header(const std::string& name) const
+{
+    for (const auto& [key, value] : headers)
+        if (key.size() == name.size() &&
+            std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+            }))
+            return value;
+    return {};
+}
+
+void FakeNovelSite::Answered(std::size_t logged)
+{
+    std::lock_guard lock(mutex_);
+    if (logged > 0 && logged <= requests_.size())
+        requests_[logged - 1].answered = std::chrono::steady_clock::now();
 }
 
 void FakeNovelSite::SetCompression(bool on)
@@ -344,10 +389,20 @@ void FakeNovelSite::Answer(const httplib::Request& request, httplib::Response& r
     bool compression = true;
     {
         std::unique_lock lock(mutex_);
-        requests_.push_back({request.target, request.get_header_value("User-Agent"),
-                             request.get_header_value("Accept-Encoding"), connection.id});
+        Request logged{request.target, request.get_header_value("User-Agent"),
+                       request.get_header_value("Accept-Encoding"), connection.id};
+        logged.headers.assign(request.headers.begin(), request.headers.end());
+        logged.arrived = std::chrono::steady_clock::now();
+        requests_.push_back(std::move(logged));
+        connection.logged = requests_.size();
         if (const auto found = pages_.find(request.target); found != pages_.end())
             page = found->second;
+        if (auto found = sequences_.find(request.target); found != sequences_.end()) {
+            auto& sequence = found->second;
+            page = sequence.front();
+            if (sequence.size() > 1)
+                sequence.erase(sequence.begin());
+        }
         if (heldPaths_.count(request.target)) {
             ++heldNow_;
             changed_.notify_all();
@@ -369,10 +424,32 @@ void FakeNovelSite::Answer(const httplib::Request& request, httplib::Response& r
         }();
         page = notFound;
     }
+    if (page->reset) {
+        connection.reset = true;
+        return;
+    }
     response.status = page->status;
     if (!page->location.empty())
         response.set_header("Location", page->location);
-    if (page->body.empty()) {
+    for (const auto& [name, value] : page->headers)
+        response.set_header(name, value);
+    if (page->trickleBytes > 0) {
+        // Slowly enough that a client's idle time-out never fires, for ever if need be.
+        auto body = std::make_shared<const std::string>(page->body);
+        const std::size_t step = static_cast<std::size_t>(page->trickleBytes);
+        const int pause = page->trickleMs;
+        response.set_content_provider(
+            body->size(), page->contentType.c_str(),
+            [this, body, step, pause](size_t offset, size_t length, httplib::DataSink& sink) {
+                Pause(pause);
+                {
+                    std::lock_guard lock(mutex_);
+                    if (stopping_)
+                        return false;
+                }
+                return sink.write(body->data() + offset, std::min(length, step));
+            });
+    } else if (page->body.empty()) {
         response.set_content("", page->contentType.c_str());
     } else {
         // httplib would compress with brotli at its slowest setting, which costs a simulated

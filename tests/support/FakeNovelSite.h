@@ -38,12 +38,21 @@ public:
         std::string location;  // sent as "Location" when not empty
         int delayMs = 0;       // the answer waits this long (after the round trip)
         std::string protocol;  // the status line's protocol; empty: "HTTP/1.1"
+        std::vector<std::pair<std::string, std::string>> headers;  // sent as well, e.g. Retry-After
+        bool reset = false;  // no answer: the connection is reset instead
+        // When set, the body goes out `trickleBytes` at a time, `trickleMs` apart.
+        int trickleBytes = 0;
+        int trickleMs = 0;
     };
     struct Request {
         std::string path;            // path and query, as requested
         std::string userAgent;
         std::string acceptEncoding;  // empty when the header was not sent
         int connection = 0;          // 1 for the first connection the site accepted, and so on
+        std::vector<std::pair<std::string, std::string>> headers;  // every request header
+        // On the site's own clock: when the request had arrived, when its answer was written.
+        std::chrono::steady_clock::time_point arrived, answered;
+        std::string Header(const std::string& name) const;  // any letter case; "" when missing
     };
 
     FakeNovelSite();
@@ -63,6 +72,8 @@ public:
                    const std::string& protocol = "");
     void SetRedirect(const std::string& path, const std::string& location, int status = 302);
     void Remove(const std::string& path);
+    // Answers in turn: the first request gets the first, and so on; the last one stays.
+    void SetSequence(const std::string& path, std::vector<Page> pages);
 
     // On (the default), "text/..." answers go out gzipped when the client accepts gzip; off,
     // every answer goes out as it was set.
@@ -93,6 +104,8 @@ private:
     // 0 when the site is shutting down and the connection is to be closed at once.
     int OpenConnection(int socket);
     void CloseConnection(int socket);
+    // Notes the time the answer to that request (its log entry plus one) was written.
+    void Answered(std::size_t logged);
     // Waits `ms`, less when the site shuts down.
     void Pause(int ms);
 
@@ -104,6 +117,7 @@ private:
     std::condition_variable changed_;
     bool stopping_ = false;
     std::map<std::string, std::shared_ptr<const Page>> pages_;
+    std::map<std::string, std::vector<std::shared_ptr<const Page>>> sequences_;
     std::vector<Request> requests_;
     bool compression_ = true;
     int roundTripMs_ = 0;

@@ -1,4 +1,4 @@
-#include "tools/poster/PasswordScrambler.h"
+#include "toolkit/PasswordScrambler.h"
 
 #include <random>
 
