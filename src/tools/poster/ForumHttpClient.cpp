@@ -2,6 +2,9 @@
 
 #include <curl/curl.h>
 
+#include <strings.h>
+
+#include <cstring>
 #include <memory>
 
 #include "toolkit/CurlGlobal.h"
@@ -9,26 +12,52 @@
 
 namespace {
 
-struct Answer {
-    std::string statusLine;
-    std::string body;
+struct Transfer {
+    ForumAnswer answer;
+    std::int64_t maxBytes = 0;
+    bool tooLarge = false;
 };
 
-size_t OnBody(char* data, size_t size, size_t count, void* answer)
+size_t OnBody(char* data, size_t size, size_t count, void* context)
 {
-    static_cast<Answer*>(answer)->body.append(data, size * count);
-    return size * count;
+    auto& transfer = *static_cast<Transfer*>(context);
+    const size_t bytes = size * count;
+    if (static_cast<std::int64_t>(transfer.answer.body.size() + bytes) > transfer.maxBytes) {
+        transfer.tooLarge = true;
+        return 0;
+    }
+    transfer.answer.body.append(data, bytes);
+    return bytes;
 }
 
-// The status line as the server wrote it, without its line end; a later one (after
-// "100 Continue") replaces an earlier one.
-size_t OnHeader(char* data, size_t size, size_t count, void* answer)
+bool HeaderNamed(const std::string& line, const char* name, std::string& value)
 {
+    const size_t length = std::strlen(name);
+    if (line.size() <= length || line[length] != ':' || strncasecmp(line.c_str(), name, length) != 0)
+        return false;
+    const size_t from = line.find_first_not_of(" \t", length + 1);
+    value = from == std::string::npos ? std::string() : line.substr(from);
+    return true;
+}
+
+// The status line as the server wrote it, without its line end, and the headers the poster
+// reads; a later answer (after "100 Continue") replaces an earlier one.
+size_t OnHeader(char* data, size_t size, size_t count, void* context)
+{
+    ForumAnswer& answer = static_cast<Transfer*>(context)->answer;
     std::string line(data, size * count);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.pop_back();
     if (line.compare(0, 5, "HTTP/") == 0) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-            line.pop_back();
-        static_cast<Answer*>(answer)->statusLine = line;
+        answer.statusLine = line;
+        answer.location.clear();
+        answer.contentType.clear();
+    } else {
+        std::string value;
+        if (HeaderNamed(line, "Location", value))
+            answer.location = value;
+        else if (HeaderNamed(line, "Content-Type", value))
+            answer.contentType = value;
     }
     return size * count;
 }
@@ -85,12 +114,29 @@ ForumHttpClient::~ForumHttpClient()
     curl_multi_cleanup(Multi(multi_));
 }
 
+std::string SucceededBody(ForumAnswer answer)
+{
+    if (!answer.Succeeded())
+        throw ForumHttpError(answer.statusLine.empty() ? "HTTP " + std::to_string(answer.status) : answer.statusLine);
+    return std::move(answer.body);
+}
+
 std::string ForumHttpClient::Get(const std::string& address)
+{
+    return SucceededBody(Fetch(address));
+}
+
+std::string ForumHttpClient::Post(const std::string& address, const std::vector<FormField>& fields)
+{
+    return SucceededBody(Send(address, fields));
+}
+
+ForumAnswer ForumHttpClient::Fetch(const std::string& address)
 {
     return Perform(address, nullptr);
 }
 
-std::string ForumHttpClient::Post(const std::string& address, const std::vector<FormField>& fields)
+ForumAnswer ForumHttpClient::Send(const std::string& address, const std::vector<FormField>& fields)
 {
     const std::string body = EncodeFormBody(fields);
     return Perform(address, &body);
@@ -118,13 +164,14 @@ void ForumHttpClient::SetTimeouts(long connectSeconds, long idleSeconds)
     idleSeconds_ = idleSeconds;
 }
 
-std::string ForumHttpClient::Perform(const std::string& address, const std::string* formBody)
+ForumAnswer ForumHttpClient::Perform(const std::string& address, const std::string* formBody)
 {
     if (aborted_)
         throw ForumHttpError(ForumAbortedText());
 
     CURL* easy = Easy(easy_);
-    Answer answer;
+    Transfer transfer;
+    transfer.maxBytes = maxAnswerBytes_;
     char error[CURL_ERROR_SIZE] = {};
     const Headers headers = MakeHeaders(formBody != nullptr);
 
@@ -138,6 +185,11 @@ std::string ForumHttpClient::Perform(const std::string& address, const std::stri
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "Mozilla/3.0 (compatible; Indy Library)");
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    // An address typed into the window, or a redirect, must never make the poster read a local
+    // file or talk another protocol.
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxAnswerBytes_));
     curl_easy_setopt(easy, CURLOPT_PROXY, "");  // no proxy, not even one from the environment
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, connectSeconds_);
@@ -145,9 +197,9 @@ std::string ForumHttpClient::Perform(const std::string& address, const std::stri
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, idleSeconds_);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, error);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, OnBody);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &answer);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, OnHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &answer);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
 
     CURLM* multi = Multi(multi_);
     curl_multi_add_handle(multi, easy);
@@ -180,11 +232,10 @@ std::string ForumHttpClient::Perform(const std::string& address, const std::stri
 
     if (stopped)
         throw ForumHttpError(ForumAbortedText());
+    if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+        throw ForumHttpError(Utf8ToGb("论坛的回答超过 ") + std::to_string(maxAnswerBytes_) + Utf8ToGb(" 字节, 已放弃"));
     if (result != CURLE_OK)
         throw ForumHttpError(error[0] ? std::string(error) : std::string(curl_easy_strerror(result)));
-    long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    if (status < 200 || status > 299)
-        throw ForumHttpError(answer.statusLine.empty() ? "HTTP " + std::to_string(status) : answer.statusLine);
-    return answer.body;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &transfer.answer.status);
+    return std::move(transfer.answer);
 }

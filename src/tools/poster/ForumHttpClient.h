@@ -4,11 +4,16 @@
 // next login clears them.
 //
 // Requests block the calling thread, so they run off the user-interface thread; Abort() may be
-// called from any thread and ends the request in flight at once. Redirects are not followed:
-// a redirect, like any status outside 2xx, fails with the answer's status line as its text
-// ("HTTP/1.1 302 Moved Temporarily"); a network failure fails with libcurl's own text, which
-// names at most the address. Nothing sent in a body ever appears in an error text.
+// called from any thread and ends the request in flight at once. Redirects are not followed.
+// Fetch and Send hand back whatever the forum answered, redirects included, so that the caller
+// can judge it; Get and Post fail on any status outside 2xx with the answer's status line as
+// their text ("HTTP/1.1 302 Moved Temporarily"). A network failure fails with libcurl's own
+// text, which names at most the address. Nothing sent in a body ever appears in an error text.
+//
+// Only http and https are spoken, and an answer larger than the cap fails: a forum page is read
+// whole into memory, so a hostile or broken server must not be able to fill it.
 #include <atomic>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +23,18 @@
 class ForumHttpError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// An answer as it came: its status, its status line as the server wrote it, the headers the
+// poster reads and the body.
+struct ForumAnswer {
+    long status = 0;
+    std::string statusLine;
+    std::string location;     // "Location", as sent (often relative)
+    std::string contentType;  // "Content-Type"
+    std::string body;
+
+    bool Succeeded() const { return status >= 200 && status <= 299; }
 };
 
 // The text of a request that Abort() ended: "连接已断开" in the 8-bit text.
@@ -30,10 +47,15 @@ public:
     ForumHttpClient(const ForumHttpClient&) = delete;
     ForumHttpClient& operator=(const ForumHttpClient&) = delete;
 
-    // The answer's body as it came. Raise ForumHttpError.
+    // The answer's body as it came. Raise ForumHttpError, also for a status outside 2xx.
     std::string Get(const std::string& address);
     // A form post ("application/x-www-form-urlencoded") of the fields in their order.
     std::string Post(const std::string& address, const std::vector<FormField>& fields);
+
+    // The same requests, answered whatever their status. Raise ForumHttpError for a network
+    // failure, an abort, a protocol other than http or https, or an answer over the cap.
+    ForumAnswer Fetch(const std::string& address);
+    ForumAnswer Send(const std::string& address, const std::vector<FormField>& fields);
 
     void ClearCookies();
 
@@ -45,12 +67,20 @@ public:
     // Defaults: 10 s to connect; a request fails when nothing arrives for 60 s.
     void SetTimeouts(long connectSeconds, long idleSeconds);
 
+    // The engine's limit for a page; tests lower it.
+    static constexpr std::int64_t kDefaultMaxAnswerBytes = 64LL << 20;
+    void SetMaxAnswerBytes(std::int64_t bytes) { maxAnswerBytes_ = bytes; }
+
 private:
-    std::string Perform(const std::string& address, const std::string* formBody);
+    ForumAnswer Perform(const std::string& address, const std::string* formBody);
 
     void* easy_ = nullptr;   // CURL*
     void* multi_ = nullptr;  // CURLM*, so that Abort() can wake a waiting request
     std::atomic<bool> aborted_{false};
     long connectSeconds_ = 10;
     long idleSeconds_ = 60;
+    std::int64_t maxAnswerBytes_ = kDefaultMaxAnswerBytes;
 };
+
+// The answer's body; raises ForumHttpError with its status line unless it succeeded.
+std::string SucceededBody(ForumAnswer answer);

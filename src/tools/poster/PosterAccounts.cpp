@@ -1,5 +1,6 @@
 #include "tools/poster/PosterAccounts.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "toolkit/IniFile.h"
@@ -18,6 +19,7 @@ PosterAccount PosterAccountFile::Read(const std::string& name) const
     account.loginAddress = ini.ReadString(name, "adra", "");
     account.postAddress = ini.ReadString(name, "adrb", "");
     account.type = std::atoi(ini.ReadString(name, "type", "0").c_str());
+    account.interval = std::max(0, std::atoi(ini.ReadString(name, "interval", "0").c_str()));
     return account;
 }
 
@@ -29,5 +31,9 @@ void PosterAccountFile::Write(const std::string& name, const PosterAccount& acco
         !ini.WriteString(name, "adra", account.loginAddress) ||
         !ini.WriteString(name, "adrb", account.postAddress) ||
         !ini.WriteString(name, "type", std::to_string(account.type)))
+        CannotWrite();
+    // Accounts that never had an interval keep the five keys older versions read and wrote.
+    if ((account.interval != 0 || !ini.ReadString(name, "interval", "").empty()) &&
+        !ini.WriteString(name, "interval", std::to_string(account.interval)))
         CannotWrite();
 }

@@ -10,6 +10,7 @@ struct PosterAccount {
     std::string loginAddress;  // "adra": the forum's logging.php?action=login
     std::string postAddress;   // "adrb": the forum's post.php?action=newthread&fid=...
     int type = 0;              // forum kind: index in the kind list, 0 = Discuz!7.2
+    int interval = 0;          // seconds between two topics ("发帖间隔(秒)")
 };
 
 class PosterAccountFile : public PosterIniFile {
@@ -19,9 +20,10 @@ public:
 
     // An account exists when its "user" is not empty.
     bool Exists(const std::string& name) const;
-    // Missing values read as "" (type as 0).
+    // Missing values read as "" (type and interval as 0; a negative interval as 0).
     PosterAccount Read(const std::string& name) const;
-    // Writes user, pass, adra, adrb, type in this order. Raises std::runtime_error when the
-    // name cannot be a section or the file cannot be written.
+    // Writes user, pass, adra, adrb, type in this order, then interval unless it is 0 and was
+    // never written. Raises std::runtime_error when the name cannot be a section or the file
+    // cannot be written.
     void Write(const std::string& name, const PosterAccount& account);
 };

@@ -1,8 +1,12 @@
 #include "tools/poster/PosterRun.h"
 
+#include <algorithm>
+#include <chrono>
 #include <exception>
+#include <thread>
 
 #include "tools/poster/ForumDiscuz.h"
+#include "tools/poster/ForumHttpClient.h"
 #include "tools/common/ReplaceRule.h"
 #include "tools/common/StoredChapters.h"
 #include "toolkit/html/DxHtmlParser.h"
@@ -10,9 +14,6 @@
 #include "toolkit/TextCodec.h"
 
 namespace {
-
-// Some forums answer a new topic with a redirect to it.
-constexpr const char* kTopicRedirect = "HTTP/1.1 302 Moved Temporarily";
 
 TRegExp PosterRegExp()
 {
@@ -22,15 +23,57 @@ TRegExp PosterRegExp()
     return regExp;
 }
 
-void PostChapter(ForumHttpClient& client, TDxHtmlParser& html, const std::string& postAddress,
-                 const std::string& title, const std::string& message, const PosterLog& log)
+// False when `stopped` ended the wait first.
+bool Wait(int seconds, const std::atomic<bool>& stopped)
 {
-    const std::string done = Utf8ToGb("发帖完成[") + title + "]";
-    try {
-        DiscuzPostTopic(client, html, postAddress, title, message);
-        log(done);
-    } catch (const std::exception& e) {
-        log(e.what() == std::string(kTopicRedirect) ? done : std::string(e.what()));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!stopped) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until)
+            return true;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(20)));
+    }
+    return false;
+}
+
+// True when the forum took the topic.
+bool PostChapter(ForumHttpClient& client, TDxHtmlParser& html, const PosterRunSettings& settings,
+                 const std::string& subject, const std::string& message, const std::atomic<bool>& stopped,
+                 const PosterLog& log)
+{
+    for (bool again = false;; again = true) {
+        DiscuzTopicAnswer answer;
+        try {
+            answer = DiscuzPostTopic(client, html, settings.postAddress, subject, message, settings.charset);
+        } catch (const ForumRefusal& e) {
+            answer.verdict = TopicVerdict::Refused;
+            answer.message = e.what();
+        } catch (const std::exception& e) {
+            log(e.what());
+            return false;
+        }
+        switch (answer.verdict) {
+        case TopicVerdict::Posted:
+            log(Utf8ToGb("发帖完成[") + subject + "]");
+            return true;
+        case TopicVerdict::AwaitsReview:
+            log(Utf8ToGb("发帖完成[") + subject + "]");
+            log(Utf8ToGb("等待审核[") + subject + Utf8ToGb("]: ") + answer.message);
+            return true;
+        case TopicVerdict::NotPosted:
+            log(answer.statusLine);
+            return false;
+        case TopicVerdict::Refused:
+            break;
+        }
+        const int seconds = FloodControlSeconds(answer.message);
+        if (seconds < 0 || again) {
+            log(Utf8ToGb("发帖被拒绝[") + subject + Utf8ToGb("]: ") + answer.message);
+            return false;
+        }
+        log(answer.message + Utf8ToGb(" 等待 ") + std::to_string(seconds) + Utf8ToGb(" 秒后重发[") + subject + "]");
+        if (!Wait(seconds, stopped))
+            return false;
     }
 }
 
@@ -51,9 +94,11 @@ void CheckReplacePatterns(const std::string& patterns)
     ApplyReplaceRules(regExp, std::string(), patterns, std::string());
 }
 
-void RunPoster(ForumHttpClient& client, const PosterRunSettings& settings,
-               const std::atomic<bool>& stopped, const PosterLog& log)
+PosterRunCounts RunPoster(ForumHttpClient& client, const PosterRunSettings& settings,
+                          const std::atomic<bool>& stopped, const PosterLog& log)
 {
+    PosterRunCounts counts;
+    bool sentBefore = false;
     // Its own document and pattern object: the window and the engine keep theirs.
     TDxHtmlParser html;
     TRegExp regExp = PosterRegExp();
@@ -75,7 +120,18 @@ void RunPoster(ForumHttpClient& client, const PosterRunSettings& settings,
             log(e.what());
             continue;
         }
+        if (sentBefore && settings.postIntervalSeconds > 0 && !Wait(settings.postIntervalSeconds, stopped))
+            break;
+        sentBefore = true;
         log(Utf8ToGb("正在处理 ") + chapter.title);
-        PostChapter(client, html, settings.postAddress, chapter.title, message, log);
+        const std::string subject = FitForumSubject(chapter.title, settings.charset);
+        if (subject != chapter.title)
+            log(Utf8ToGb("标题超过论坛的 ") + std::to_string(kForumSubjectBytes) + Utf8ToGb(" 字节上限, 已截短为[") +
+                subject + "]");
+        if (PostChapter(client, html, settings, subject, message, stopped, log))
+            ++counts.posted;
+        else
+            ++counts.notPosted;
     }
+    return counts;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/poster/ForumForm.h"
+
 class ForumHttpClient;
 
 struct PosterChapter {
@@ -21,6 +23,16 @@ struct PosterRunSettings {
     std::string patterns;      // the pattern box, lines joined by CR LF
     std::string replacements;  // the replacement box
     bool removeBlankLines = true;
+    // Seconds between two topics, for forums that want posts spaced out (0: none).
+    int postIntervalSeconds = 0;
+    // The charset the forum's login page declared: every value goes out in it.
+    ForumCharset charset = ForumCharset::Gbk;
+};
+
+// How the topics of a run fared. A topic that awaits a moderator counts as posted.
+struct PosterRunCounts {
+    int posted = 0;
+    int notPosted = 0;
 };
 
 using PosterLog = std::function<void(const std::string& line)>;
@@ -35,9 +47,13 @@ std::string PosterMessage(TRegExp& regExp, const std::string& contentText,
 // that a run can be refused before anything is sent.
 void CheckReplacePatterns(const std::string& patterns);
 
-// Logs "正在处理 " + title before and "发帖完成[" + title + "]" after each topic (an answer
-// "HTTP/1.1 302 Moved Temporarily" counts as done), or the error text of a topic that failed,
-// and goes on with the next chapter. Chapters never fetched are passed over silently, a page
-// without its "content" element with a line saying so. `stopped` is looked at before each chapter.
-void RunPoster(ForumHttpClient& client, const PosterRunSettings& settings,
-               const std::atomic<bool>& stopped, const PosterLog& log);
+// Logs "正在处理 " + title before each topic and after it what the forum made of it:
+// "发帖完成[" + subject + "]" for a topic posted (a line more when it awaits a moderator), the
+// forum's own message for a topic refused, the status line of an answer that is neither, or the
+// error text of a request that failed; and goes on with the next chapter. A subject the forum
+// would refuse as too long is shortened first, with a line saying so. Refused for flood control,
+// a topic is posted once more after the interval the forum names. Chapters never fetched are
+// passed over silently, a page without its "content" element with a line saying so. `stopped`
+// is looked at before each chapter and ends any wait at once.
+PosterRunCounts RunPoster(ForumHttpClient& client, const PosterRunSettings& settings,
+                          const std::atomic<bool>& stopped, const PosterLog& log);

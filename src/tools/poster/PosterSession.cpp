@@ -58,11 +58,23 @@ bool PosterSession::StartLogin(const std::string& loginAddress, const std::strin
     Start([this, loginAddress, user, password] {
         int result = LoginError;
         std::string error;
+        charset_.reset();
         try {
             TDxHtmlParser html;
-            result = DiscuzLogin(*client_, html, loginAddress, user, password) == DiscuzLoginOutcome::Succeeded
-                         ? LoginSucceeded
-                         : LoginFailed;
+            DiscuzLoginDetails details;
+            switch (DiscuzLogin(*client_, html, loginAddress, user, password, &details)) {
+            case DiscuzLoginOutcome::Succeeded:
+                result = LoginSucceeded;
+                charset_ = details.charset;
+                break;
+            case DiscuzLoginOutcome::Failed:
+                result = LoginFailed;
+                break;
+            case DiscuzLoginOutcome::LockedOut:
+                result = LoginLockedOut;
+                error = details.message;
+                break;
+            }
         } catch (const std::exception& e) {
             error = e.what();
         }
@@ -78,7 +90,9 @@ bool PosterSession::StartRun(PosterRunSettings settings)
 {
     if (busy_)
         return false;
-    Start([this, settings = std::move(settings)] {
+    Start([this, settings = std::move(settings)]() mutable {
+        if (charset_)
+            settings.charset = *charset_;
         try {
             RunPoster(*client_, settings, stopped_, [this](const std::string& line) {
                 Report([this, line] { emit RunLog(Bytes(line)); });

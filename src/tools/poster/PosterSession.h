@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -18,7 +19,8 @@ class ForumHttpClient;
 class PosterSession : public QObject {
     Q_OBJECT
 public:
-    enum LoginResult { LoginSucceeded, LoginFailed, LoginError };
+    // LoginLockedOut: the forum takes no login for a while after too many failed ones.
+    enum LoginResult { LoginSucceeded, LoginFailed, LoginError, LoginLockedOut };
 
     explicit PosterSession(QObject* parent = nullptr);
     // Stops the job in progress and waits for its thread.
@@ -28,6 +30,7 @@ public:
 
     // False, and nothing started, while another job runs. The password stays in memory only.
     bool StartLogin(const std::string& loginAddress, const std::string& user, const std::string& password);
+    // The run speaks the charset the last successful login found.
     bool StartRun(PosterRunSettings settings);
     // Ends the run before its next chapter and aborts the request in flight, which then fails.
     void Stop();
@@ -36,7 +39,8 @@ public:
     void SetTimeouts(long connectSeconds, long idleSeconds);
 
 signals:
-    // `errorText` (8-bit text) says why, for LoginError.
+    // `errorText` (8-bit text) says why, for LoginError, and is the forum's message for
+    // LoginLockedOut.
     void LoginFinished(int result, const QByteArray& errorText);
     // One line for the log (8-bit text).
     void RunLog(const QByteArray& line);
@@ -50,5 +54,7 @@ private:
     std::unique_ptr<ForumHttpClient> client_;
     std::thread worker_;
     std::atomic<bool> stopped_{false};
+    // Written and read on the worker thread only; one job follows the other after a join.
+    std::optional<ForumCharset> charset_;
     bool busy_ = false;
 };

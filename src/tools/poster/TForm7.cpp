@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -103,12 +104,17 @@ void TForm7::BuildControls()
     AddLabeled(account, 5, "登录地址", LabeledEdit4, 3);
     LabeledEdit5 = new QLineEdit;
     AddLabeled(account, 6, "发帖地址", LabeledEdit5, 3);
+    // For forums that refuse posts in quick succession; remembered with the account.
+    SpinEdit1 = new QSpinBox;
+    SpinEdit1->setRange(0, 3600);
+    SpinEdit1->setValue(0);
+    AddLabeled(account, 7, "发帖间隔(秒)", SpinEdit1);
     // Its name on the accessibility bus is the state itself.
     Label1 = new QLabel(QStringLiteral("还未登陆"));
     Label1->setAccessibleDescription(QStringLiteral("登陆状态"));
     Button3 = MakeButton("登陆");
-    account->addWidget(Label1, 7, 1, 1, 2);
-    account->addWidget(Button3, 7, 3);
+    account->addWidget(Label1, 8, 1, 1, 2);
+    account->addWidget(Button3, 8, 3);
     account->setColumnStretch(1, 1);
 
     GroupBox2 = new QGroupBox(QStringLiteral("章节/规则选择"));

@@ -18,6 +18,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 class ToolHost;
 
 class TForm7 : public QDialog {
@@ -43,6 +44,7 @@ public:
     QComboBox* ComboBox2 = nullptr;       // forum kind: "Discuz!7.2"
     QLineEdit* LabeledEdit4 = nullptr;    // 登录地址
     QLineEdit* LabeledEdit5 = nullptr;    // 发帖地址
+    QSpinBox* SpinEdit1 = nullptr;        // 发帖间隔(秒): seconds between two topics
     QLabel* Label1 = nullptr;             // login state
     QPushButton* Button3 = nullptr;       // 登陆
     QGroupBox* GroupBox2 = nullptr;       // 章节/规则选择

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
+#include <QSpinBox>
 
 #include "tools/poster/PasswordScrambler.h"
 #include "tools/poster/PosterAccounts.h"
@@ -72,6 +73,7 @@ void TForm7::ComboBox1Select()
     LabeledEdit4->setText(GbToQString(account.loginAddress));
     LabeledEdit5->setText(GbToQString(account.postAddress));
     ComboBox2->setCurrentIndex(account.type);
+    SpinEdit1->setValue(account.interval);
     ShowScrambledPassword();
 }
 
@@ -83,7 +85,7 @@ void TForm7::Button1Click()
     if (accounts.Exists(name) && !host_.UserPrompts().AskYesNo(Utf8ToGb("已经存在该项,是否替换")))
         return;
     accounts.Write(name, {Text(LabeledEdit2), ScramblePassword(plainPassword_, kPasswordKey), Text(LabeledEdit4),
-                          Text(LabeledEdit5), ComboBox2->currentIndex()});
+                          Text(LabeledEdit5), ComboBox2->currentIndex(), SpinEdit1->value()});
     FillAccountList(name);
 }
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QCheckBox>
+#include <QSpinBox>
 
 #include "tools/poster/PosterRun.h"
 #include "tools/poster/PosterSession.h"
@@ -53,6 +54,16 @@ void TForm7::LoginFinished(int result, const std::string& error)
     case PosterSession::LoginFailed:
         SetLoginState("登陆失败");
         break;
+    case PosterSession::LoginLockedOut: {
+        // Not a wrong password this time: the forum takes no login for a while, and trying
+        // again at once only prolongs it.
+        SetLoginState("登陆失败");
+        const std::string why = Utf8ToGb("登录失败次数过多, 论坛暂时不允许登录: ") +
+                                (error.empty() ? Utf8ToGb("请 15 分钟后再试") : error);
+        AppendLog(why);
+        host_.UserPrompts().Inform(why);
+        break;
+    }
     default:
         SetLoginState("登陆错误");
         // Why, for the user; the text never holds what was sent.
@@ -76,6 +87,7 @@ void TForm7::Button7Click()
     settings.patterns = BoxText(Memo1);
     settings.replacements = BoxText(Memo2);
     settings.removeBlankLines = CheckBox1->isChecked();
+    settings.postIntervalSeconds = SpinEdit1->value();
     // A pattern the engine rejects would fail every chapter: say so before anything is sent.
     CheckReplacePatterns(settings.patterns);
     settings.chapters = Chapters(RadioButton1->isChecked() ? BookChapters(host_.Database(), book_.id)

@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 
 #include <filesystem>
 #include <functional>
@@ -366,4 +367,32 @@ TEST_F(PosterWindowTest, ABadPatternIsReportedBeforeAnythingIsSent)
     EXPECT_FALSE(w.Running());
     EXPECT_TRUE(w.Button7->isEnabled());
     EXPECT_EQ(forum.Requests().size(), requests);
+}
+
+TEST_F(PosterWindowTest, ThePostIntervalIsRememberedWithTheAccount)
+{
+    TForm7& w = Open();
+    EXPECT_EQ(w.SpinEdit1->value(), 0);
+    EXPECT_EQ(w.SpinEdit1->accessibleName(), Q("发帖间隔(秒)"));
+    w.LabeledEdit1->setText(Q("慢论坛"));
+    FillAccount("p&ss+w%rd=中");
+    w.SpinEdit1->setValue(20);
+    w.Button1->click();
+    EXPECT_NE(ReadFileBytes(dir.File("UserData/SendList")).find("interval=20\r\n"), std::string::npos);
+
+    w.SpinEdit1->setValue(0);
+    Choose(w.ComboBox1, "慢论坛");
+    EXPECT_EQ(w.SpinEdit1->value(), 20);
+}
+
+TEST_F(PosterWindowTest, ALockedOutLoginSaysWhy)
+{
+    TForm7& w = Open();
+    forum.SetLoginStrikes(1);
+    EXPECT_EQ(LogIn("wrong"), G("登陆失败"));
+    EXPECT_TRUE(host.prompts.shown.empty());
+    EXPECT_EQ(LogIn("p&ss+w%rd=中"), G("登陆失败"));
+    const std::string why = G("登录失败次数过多, 论坛暂时不允许登录: 密码错误次数过多，请 15 分钟后重新登录");
+    EXPECT_EQ(host.prompts.Texts("info"), std::vector<std::string>{why});
+    EXPECT_EQ(Lines(w.Memo3).back(), why);
 }
