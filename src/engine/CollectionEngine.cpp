@@ -232,7 +232,8 @@ void CollectionEngine::RemoveStaleTemporaryFiles(const std::string& bookKey)
         if (name.size() < 9 || name[0] != '.' || dot != name.size() - 7 || dot < 2)
             continue;
         const std::string_view suffix = std::string_view(name).substr(dot + 1);
-        if (!std::all_of(suffix.begin(), suffix.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+        const auto letterOrDigit = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+        if (!std::all_of(suffix.begin(), suffix.end(), letterOrDigit))
             continue;
         std::error_code ignored;
         if (item.is_regular_file(ignored))

@@ -62,9 +62,9 @@ void CollectionEngine::FinishMultiPage()
         return;
     }
     try {
+        const std::string content = JoinedChapterBody(fypage_.content, currentRule_, *html_, FRegExp);
         WriteChapterPage(fypage_.bookKey, fypage_.number,
-                         ChapterPageText(ArticleTemplate, JoinedChapterBody(fypage_.content, currentRule_, *html_, FRegExp),
-                                         fypage_.title, fypage_.titleSpacesAsNbsp));
+                         ChapterPageText(ArticleTemplate, content, fypage_.title, fypage_.titleSpacesAsNbsp));
     } catch (const std::exception& e) {
         NoteError(fypage_.bookName, fypage_.title, e.what());
         SkipChapter();

@@ -109,7 +109,8 @@ TEST(PageWork, TextThatLooksLikeMarkupStaysTextAndOnlyTheEnginesTagsAreTags)
     EXPECT_EQ(work.pictures[1].address, "http://s.test/b/s.txt");
 
     // Ordinary text is stored as it always was.
-    const ChapterWork plain = WorkChapterPage(ChapterPage("第一段<br>第二段&nbsp;x"), Rule(), Chapter(), html, regexp);
+    const ChapterWork plain =
+        WorkChapterPage(ChapterPage("第一段<br>第二段&nbsp;x"), Rule(), Chapter(), html, regexp);
     EXPECT_EQ(GbToUtf8(plain.content),
               std::string(kIndent) + "第一段<br><br>" + kIndent + "第二段&nbsp;x");
 }
