@@ -72,26 +72,20 @@ TocListing ListTocLinks(const std::string& page, const TMGzin& rule, const std::
         const TDxHtmlElement* element = elements.ItemByIndex(i);
         if (element && element->tagName() == "A") {
             std::string link = element->getAttribute(attribute);
-            if (link.empty()) {
-                listing.dropped.push_back({.address = "", .title = element->innerText(),
-                                           .reason = DroppedBecause::NoAddress});
-            } else {
+            if (!link.empty())
                 link = byChapterId ? "http://" + chapterIdHost + "/chapter/" + siteId + "/" + link + ".html"
                                    : ResolveLink(link, bookAddress);
-                std::string title = link.empty() ? std::string() : element->innerText();
-                if (link.empty()) {
-                    listing.dropped.push_back({.address = "", .title = element->innerText(),
-                                               .reason = DroppedBecause::NoAddress});
-                } else if (title.empty()) {
-                    listing.dropped.push_back(
-                        {.address = std::move(link), .title = "", .reason = DroppedBecause::NoTitle});
-                } else if (MatchesDellink(regexp, rule.dellink, link)) {
-                    listing.dropped.push_back({.address = std::move(link), .title = std::move(title),
-                                               .reason = DroppedBecause::MatchedDellink});
-                } else {
-                    listing.links.push_back({.address = std::move(link), .title = std::move(title)});
-                }
-            }
+            std::string title = element->innerText();
+            using enum DroppedBecause;
+            if (link.empty())
+                listing.dropped.push_back({.address = "", .title = std::move(title), .reason = NoAddress});
+            else if (title.empty())
+                listing.dropped.push_back({.address = std::move(link), .title = "", .reason = NoTitle});
+            else if (MatchesDellink(regexp, rule.dellink, link))
+                listing.dropped.push_back(
+                    {.address = std::move(link), .title = std::move(title), .reason = MatchedDellink});
+            else
+                listing.links.push_back({.address = std::move(link), .title = std::move(title)});
         }
         if (progress && !progress(i, count)) {
             listing.abandoned = true;
