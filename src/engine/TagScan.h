@@ -20,10 +20,10 @@ struct TagScanSetup {
     std::string pagePart;
     std::string dellink;         // addresses it matches stay as they are
     std::string chapterTitle;    // plain, for the picture entries
-    std::string bookName;        // for the picture entries
+    std::string bookName = {};   // for the picture entries
     // Put around every rewritten tag, so that the tag can be told from text that merely looks
     // like one (see RestoreMarkedTags); "" puts nothing.
-    std::string marker;
+    std::string marker = {};
 };
 
 // Rewrites `body` in place and appends the files to fetch to `pictures`. `betweenTags` runs

@@ -10,7 +10,7 @@ TEST_F(EngineTest, ClosingDuringAStepTouchesTheWindowNoMore)
     AddRule();
     const TMType broken = AddBook("坏书", "/broken/index.htm");  // an error the end would show
     const TMType book = AddBook("书", "/s/index.htm");
-    site.Set("/broken/index.htm", {.status = 500, .body = "oops"});
+    site.SetStatus("/broken/index.htm", 500);
     site.SetPage("/s/index.htm", TocPage({{"1.htm", "一"}, {"2.htm", "二"}}));
     // The window closes while the contents are analysed (the engine lets it process its events).
     host.onActivity = [&](const std::string& text) {
