@@ -135,3 +135,23 @@ TEST_F(EngineTest, AChapterWhoseStateCannotBeSavedIsListedAndNotShownDone)
     EXPECT_NE(host.errors[0].find("三"), std::string::npos) << host.errors[0];
     EXPECT_NE(host.errors[0].find("refused"), std::string::npos) << host.errors[0];
 }
+
+TEST_F(EngineTest, TextASiteShowsAsMarkupIsStoredAsThatText)
+{
+    AddRule();
+    const TMType book = AddBook("书", "/h/index.htm");
+    site.SetPage("/h/index.htm", TocPage({{"1.htm", "一"}}));
+    site.SetPage("/h/1.htm", ChapterPage("&lt;script&gt;alert(5)&lt;/script&gt;<img src=\"p.jpg\">"
+                                         "&lt;img src=x onerror=alert(1)&gt;"));
+    site.SetPage("/h/p.jpg", "JPEG");
+
+    ASSERT_TRUE(RunUpdate([&] { engine->QueueBooks({book}, false); }));
+
+    const std::string page = StoredText(ChapterPagePath(book.id, "100001"));
+    EXPECT_NE(page.find("&lt;script&gt;alert(5)&lt;/script&gt;<img src=\"100001_1.jpg\"><br><br>"
+                        "&nbsp;&nbsp;&nbsp;&nbsp;&lt;img&nbsp;src=x&nbsp;onerror=alert(1)&gt;"),
+              std::string::npos)
+        << page;
+    EXPECT_EQ(page.find("<script>"), std::string::npos) << page;
+    EXPECT_EQ(ReadFileBytes(BookFilePath(book.id, "100001_1.jpg")), "JPEG");
+}
