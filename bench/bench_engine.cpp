@@ -55,8 +55,6 @@ struct Library {
         std::ifstream list(std::string(TALORAN_MODEL_DIR) + "/booklist.htm", std::ios::binary);
         engine->ArticleTemplate.assign(std::istreambuf_iterator<char>(article), {});
         engine->BookListTemplate.assign(std::istreambuf_iterator<char>(list), {});
-        engine->CurrentRule = {1, "<!--list-->", "<!--/list-->", "<!--text-->", "<!--/text-->",
-                               Utf8ToGb("广告"), "ad\\.htm", site.Host()};
         book.id = "1";
         book.name = Utf8ToGb("长书");
         book.address = site.Address("/book/index.htm");
@@ -109,18 +107,18 @@ std::string ChapterPage(size_t bytes, int pictures)
            "\n<!--/text--></div></body></html>";
 }
 
+// "更新目录" of the book: the page fetched over loopback, then analysed.
 void BM_ContentsAnalysis(benchmark::State& state)
 {
     const std::string page = TocPage(5000);
     for (auto _ : state) {
         state.PauseTiming();
         Library library;
+        library.site.SetPage("/book/index.htm", page);
         const bool known = state.range(0) == 1;
         auto analyse = [&] {
-            library.engine->TocOnly = 1;
-            library.engine->TocQueue.push_back({library.book.address, library.book.name, "1", "1"});
-            library.engine->DownloadResult = page;
-            library.engine->Timer1Timer();
+            library.engine->QueueBooks({library.book}, true);
+            library.RunUntilIdle();
         };
         if (known)
             analyse();
@@ -130,18 +128,23 @@ void BM_ContentsAnalysis(benchmark::State& state)
 }
 BENCHMARK(BM_ContentsAnalysis)->Arg(0)->Arg(1)->ArgName("known")->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// "重新下载" of one chapter, the page fetched over loopback. Stopped while the page is in flight:
+// the step ends with its page written and its pictures queued, then the chain stops instead of
+// fetching them.
 void BM_ChapterExtraction(benchmark::State& state)
 {
     Library library;
-    const std::string page = ChapterPage(100 * 1024, 20);
-    // Stopping: the step ends with its page written and its pictures queued, then the chain
-    // stops instead of fetching them.
+    library.site.SetPage("/book/1.htm", ChapterPage(100 * 1024, 20));
+    ChapterRow row;
+    row.name = library.book.id;
+    row.nameb = library.book.name;
+    row.address = "100001";
+    row.addressb = library.site.Address("/book/1.htm");
+    row.namec = Utf8ToGb("第一章");
     for (auto _ : state) {
-        library.engine->UpdateState = 2;
-        library.engine->ChapterQueue.push_back({library.site.Address("/book/1.htm"), Utf8ToGb("第一章"), true,
-                                                library.book.name, "1", "100001", "1"});
-        library.engine->DownloadResult = page;
-        library.engine->Timer2Timer();
+        library.engine->RefetchChapters(library.book, {row});
+        library.engine->StopUpdate();
+        library.RunUntilIdle();
     }
 }
 BENCHMARK(BM_ChapterExtraction)->Unit(benchmark::kMillisecond);

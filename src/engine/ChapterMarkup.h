@@ -9,6 +9,13 @@ std::string MarkUpChapterText(std::string text);
 // Chapters gathered from several pages: every break kept as it is, no indent.
 std::string MarkUpGatheredText(std::string text);
 
+// Plain text made fit to stand in a page as the same text: "&", "<" and ">" escaped.
+std::string EscapeSiteText(std::string text);
+// Escaped, marked-up text with each tag of the tag rewrite (a picture or a script file, between
+// two `marker`s) made a tag again; markers that enclose anything else are dropped and the text
+// between them stays escaped.
+std::string RestoreMarkedTags(const std::string& html, const std::string& marker);
+
 // The page: every "[[Content]]" of the template replaced by `content`, then every "[[title]]"
 // (those inside the content too) by `pageTitle`.
 std::string FillArticleTemplate(const std::string& articleTemplate, const std::string& content,

@@ -5,6 +5,12 @@
 #include <QCoreApplication>
 #include <QDate>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string_view>
+
+#include "db/LibraryFiles.h"
 #include "db/Statements.h"
 #include "engine/Downloader.h"
 #include "engine/EngineHost.h"
@@ -46,6 +52,9 @@ CollectionEngine::~CollectionEngine()
 
 void CollectionEngine::ShowStatus(int panel, const std::string& text)
 {
+    // The window may be gone.
+    if (shutDown_)
+        return;
     host_.ShowStatus(panel, text);
 }
 
@@ -59,9 +68,9 @@ void CollectionEngine::ShowPercent(int percent)
 
 void CollectionEngine::ClearQueues()
 {
-    TocQueue.clear();
-    ChapterQueue.clear();
-    PictureQueue.clear();
+    tocQueue_.clear();
+    chapterQueue_.clear();
+    pictureQueue_.clear();
 }
 
 bool CollectionEngine::TemplatesReady(bool needArticle)
@@ -79,51 +88,56 @@ bool CollectionEngine::TemplatesReady(bool needArticle)
 
 void CollectionEngine::QueueBooks(const std::vector<TMType>& books, bool tocOnly)
 {
-    if (shutDown_ || UpdateState != 0)
+    if (shutDown_ || updateState_ != Idle)
         return;
     ClearQueues();
-    TocOnly = tocOnly ? 1 : 0;
+    tocOnly_ = tocOnly ? 1 : 0;
     std::deque<TocEntry> entries;
     for (const TMType& book : books)
         for (std::string& address : TocAddresses(book))  // a bad page range raises: nothing starts
-            entries.push_back({std::move(address), book.name, book.id, book.ddimg});
+            entries.push_back(
+                {.address = std::move(address), .bookName = book.name, .bookKey = book.id, .ddimg = book.ddimg});
     if (!entries.empty() && !TemplatesReady(!tocOnly))
         return;
     errors_.Clear();
     abandonedBook_.clear();
-    TocQueue = std::move(entries);
+    tocQueue_ = std::move(entries);
     NextTocDownload();
 }
 
 void CollectionEngine::StopUpdate()
 {
-    if (UpdateState != 1)
+    if (updateState_ != Running)
         return;
     host_.EnableStopCommand(false);
-    UpdateState = 2;
+    updateState_ = Stopping;
     ShowStatus(0, Utf8ToGb("正在停止更新..."));
 }
 
 void CollectionEngine::ForgetBook(const std::string& bookKey)
 {
-    if (UpdateState == 0 || bookKey.empty())
+    if (updateState_ == Idle || bookKey.empty())
         return;
-    bool working = UpdatingNode == bookKey || (!TocQueue.empty() && TocQueue.front().bookKey == bookKey);
-    for (const ChapterEntry& entry : ChapterQueue)
+    bool working = updatingNode_ == bookKey || (!tocQueue_.empty() && tocQueue_.front().bookKey == bookKey);
+    for (const ChapterEntry& entry : chapterQueue_)
         working = working || entry.bookKey == bookKey;
-    for (const PictureEntry& entry : PictureQueue)
+    for (const PictureEntry& entry : pictureQueue_)
         working = working || entry.bookKey == bookKey;
     if (!working) {
         // Only queued: its contents are simply never fetched.
-        std::erase_if(TocQueue, [&](const TocEntry& entry) { return entry.bookKey == bookKey; });
+        std::erase_if(tocQueue_, [&](const TocEntry& entry) { return entry.bookKey == bookKey; });
         return;
     }
     abandonedBook_ = bookKey;
-    if (UpdatingNode == bookKey)
-        UpdatingNode.clear();  // its node is about to go
+    if (updatingNode_ == bookKey)
+        updatingNode_.clear();  // its node is about to go
     StopUpdate();
-    if (worker_)
+    if (worker_) {
+        // A picture past its abort check would still be renamed into the book's folder, which
+        // the caller removes next: the thread must be over first. Its outcome still arrives.
         worker_->Abort();
+        worker_->Wait();
+    }
 }
 
 void CollectionEngine::Shutdown()
@@ -137,7 +151,7 @@ void CollectionEngine::Shutdown()
     }
     ++workerSerial_;
     ClearQueues();
-    UpdateState = 0;
+    updateState_ = Idle;
     query_.Close();
 }
 
@@ -169,14 +183,14 @@ bool CollectionEngine::LoadRule(const std::string& address, const std::string& b
     const std::string host = UrlHost(address);
     if (OpenSql(query_, Sql::SelectRuleByHost(host)) && query_.RecordCount() > 0) {
         query_.First();
-        CurrentRule.cid = query_.AsInteger(0);
-        CurrentRule.mlstart = query_.AsString(1);
-        CurrentRule.mlend = query_.AsString(2);
-        CurrentRule.nrstart = query_.AsString(3);
-        CurrentRule.nrend = query_.AsString(4);
-        CurrentRule.delword = query_.AsString(5);
-        CurrentRule.dellink = query_.AsString(6);
-        CurrentRule.yuming = query_.AsString(7);
+        currentRule_ = TMGzin{.cid = query_.AsInteger(0),
+                              .mlstart = query_.AsString(1),
+                              .mlend = query_.AsString(2),
+                              .nrstart = query_.AsString(3),
+                              .nrend = query_.AsString(4),
+                              .delword = query_.AsString(5),
+                              .dellink = query_.AsString(6),
+                              .yuming = query_.AsString(7)};
         return true;
     }
     const std::string reason = Utf8ToGb("没有找到 ") + host + Utf8ToGb(" 的采集规则");
@@ -187,10 +201,13 @@ bool CollectionEngine::LoadRule(const std::string& address, const std::string& b
 
 void CollectionEngine::FinishUpdate(const char* utf8Activity, const char* utf8State)
 {
-    if (!UpdatingNode.empty())
+    // After the window closed nothing is shown, not even the errors met.
+    if (shutDown_)
+        return;
+    if (!updatingNode_.empty())
         host_.MarkBusyBook("");
-    UpdatingNode.clear();
-    UpdateState = 0;
+    updatingNode_.clear();
+    updateState_ = Idle;
     ClearQueues();
     abandonedBook_.clear();
     host_.ShowEngineRunning(false);
@@ -201,5 +218,25 @@ void CollectionEngine::FinishUpdate(const char* utf8Activity, const char* utf8St
         const std::string text = errors_.Text();
         errors_.Clear();
         host_.ReportError(text);
+    }
+}
+
+void CollectionEngine::RemoveStaleTemporaryFiles(const std::string& bookKey)
+{
+    // Named as toolkit/PendingFile names them: "." + the target's name + "." + six letters or
+    // digits. No download of the book runs now, so none of them is still being written.
+    std::error_code error;
+    for (const auto& item : std::filesystem::directory_iterator(BookFolder(bookKey), error)) {
+        const std::string name = item.path().filename().string();
+        const size_t dot = name.rfind('.');
+        if (name.size() < 9 || name[0] != '.' || dot != name.size() - 7 || dot < 2)
+            continue;
+        const std::string_view suffix = std::string_view(name).substr(dot + 1);
+        const auto letterOrDigit = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+        if (!std::all_of(suffix.begin(), suffix.end(), letterOrDigit))
+            continue;
+        std::error_code ignored;
+        if (item.is_regular_file(ignored))
+            std::filesystem::remove(item.path(), ignored);
     }
 }

@@ -5,6 +5,9 @@
 // next book. Exactly one download is in flight at a time; every step runs on the thread that
 // owns the engine (the window's), started by a one-shot timer once the download it needs is in.
 //
+// The work on a fetched page is PageWork's; a step stores what the work gives (rows, files) and
+// hands on to the chain (EngineChain.cpp), the one place that decides what is fetched next.
+//
 // The chain never stands still: a failed download or an error inside a step skips the book,
 // chapter or page concerned and the update goes on; the errors are shown together at the end.
 #include <QObject>
@@ -29,10 +32,16 @@ class DownloadShare;
 class EngineHost;
 class TDxHtmlParser;
 class downloader;
+enum class DownloadMode;
 
 class CollectionEngine : public QObject {
     Q_OBJECT
 public:
+    // What the engine is doing.
+    enum UpdateStates : int { Idle = 0, Running = 1, Stopping = 2 };
+    // What a download fetches, and so which step handles it.
+    enum DownloadKinds : int { TocDownload = 1, ChapterDownload = 2, PictureDownload = 3, PageDownload = 4 };
+
     CollectionEngine(EngineHost& host, DbConnection& database, QObject* parent = nullptr);
     // Aborts a download in flight and waits for its thread.
     ~CollectionEngine() override;
@@ -56,29 +65,33 @@ public:
     // "重新生成目录": List.htm of the book anew from the database, then shown.
     void RebuildTocPage(const std::string& bookKey);
     // The book is about to be deleted: if the update works on it, the update stops, the
-    // transfer in flight is aborted and nothing more is written for the book.
+    // transfer in flight is aborted and waited for, and nothing more is written for the book.
     void ForgetBook(const std::string& bookKey);
-    // The window closes: the download in flight is aborted and waited for, nothing more runs.
+    // The window closes: the download in flight is aborted and waited for, nothing more runs
+    // and nothing more reaches the window.
     void Shutdown();
 
-    // --- state ---
-    int UpdateState = 0;  // 0 idle, 1 running, 2 stopping
-    int TocOnly = 0;      // 1: list new chapters, fetch no content
-    TMGzin CurrentRule;
-    std::string UpdatingNode;  // key of the book shown busy; "" none
-    std::string DownloadResult;
-    TMFypage Fypage;
-    int PictureFailed = 0;
-    std::deque<TocEntry> TocQueue;
-    std::deque<ChapterEntry> ChapterQueue;
-    std::deque<PictureEntry> PictureQueue;
-    QTimer Timer1;  // contents analysis
-    QTimer Timer2;  // chapter extraction
-    QTimer Timer3;  // picture completion
-    QTimer Timer4;  // pages of a multi-page chapter
+    // --- state, for the window and for looking on ---
+    // One of UpdateStates. Writable only so that a window can be tried in each state without
+    // running an update.
+    int& UpdateState = updateState_;
+    const int& TocOnly = tocOnly_;  // 1: list new chapters, fetch no content
+    const TMGzin& CurrentRule = currentRule_;
+    const std::string& UpdatingNode = updatingNode_;  // key of the book shown busy; "" none
+    const std::string& DownloadResult = downloadResult_;
+    const TMFypage& Fypage = fypage_;
+    const int& PictureFailed = pictureFailed_;
+    const std::deque<TocEntry>& TocQueue = tocQueue_;
+    const std::deque<ChapterEntry>& ChapterQueue = chapterQueue_;
+    const std::deque<PictureEntry>& PictureQueue = pictureQueue_;
 
-    // --- the chain ---
-    void StartDownload(const std::string& url, const std::string& savePath, int mode, int kind);
+    // A multi-page chapter ends after this many failed or empty pages in a row, or this page.
+    static constexpr int kMaxBarrenPages = 5;
+    static constexpr int kMaxChapterPages = 300;
+
+private:
+    // --- the chain (EngineChain.cpp) ---
+    void StartDownload(const std::string& url, const std::string& savePath, DownloadMode mode, int kind);
     void NextTocDownload();
     void NextChapterDownload();
     void NextPictureDownload();
@@ -86,16 +99,23 @@ public:
     void OnDownloadProgress(std::int64_t count, std::int64_t total);
     void OnDownloadDone(const std::string& text, int kind);
     void DownloadFinished(int kind);
-    void Timer1Timer();
-    void Timer2Timer();
-    void Timer3Timer();
-    void Timer4Timer();
+    // What a step hands on: the chain takes the item off its queue and goes on.
+    void TocStepEnded(bool listed, std::vector<ChapterEntry> found);
+    void ChapterStored(std::vector<PictureEntry> pictures);
+    void ChapterContinues(TMFypage chapter);
+    // The chapter at the head of the queue is dropped after an error (or when its book is gone);
+    // its pictures go with it.
+    void SkipChapter();
+    void PageStepEnded(bool pageMissing);
+    void MultiPageStored();
+    void PictureStepEnded();
 
-    // A multi-page chapter ends after this many failed or empty pages in a row, or this page.
-    static constexpr int kMaxBarrenPages = 5;
-    static constexpr int kMaxChapterPages = 300;
+    // --- the steps, each started by its timer ---
+    void Timer1Timer();  // contents analysis
+    void Timer2Timer();  // chapter extraction
+    void Timer3Timer();  // picture completion
+    void Timer4Timer();  // pages of a multi-page chapter
 
-private:
     void ClearQueues();
     void FinishUpdate(const char* utf8Activity, const char* utf8State);
     // Runs a piece of the chain; an error nobody expected ends the update cleanly instead of
@@ -114,21 +134,39 @@ private:
     bool Abandoned(const std::string& bookKey) const;
     void ShowStatus(int panel, const std::string& text);
     void ShowPercent(int percent);
+    // Hidden temporary files of downloads that were cut short, left in the book's folder.
+    void RemoveStaleTemporaryFiles(const std::string& bookKey);
 
     // Steps, each raising on an error that skips its item.
-    void AnalyseToc(const TocEntry& entry);
+    // `queued` gets the chapters to fetch.
+    void AnalyseToc(const TocEntry& entry, std::vector<ChapterEntry>& queued);
     void ExtractChapter(const ChapterEntry& entry);
     void ProcessMultiPage();
     // Writes the gathered pages as the chapter and goes on; an error skips the chapter.
     void FinishMultiPage();
-    // Drops the chapter at the head of the queue after an error (or when its book is gone) and
-    // goes on with the next.
-    void SkipChapter();
     void WriteChapterPage(const std::string& bookKey, const std::string& number,
-                          const std::string& content, const std::string& pageTitle);
+                          const std::string& pageText);
+    // A chapter's row to its new state; a failure is listed with the update's errors.
+    bool StoreChapterState(const SqlStatement& statement, const std::string& bookName,
+                           const std::string& chapterTitle);
 
     // Thrown inside a step that gives up because its book was deleted or the window closed.
     struct StepAbandoned {};
+
+    int updateState_ = Idle;
+    int tocOnly_ = 0;
+    TMGzin currentRule_;
+    std::string updatingNode_;
+    std::string downloadResult_;
+    TMFypage fypage_;
+    int pictureFailed_ = 0;
+    std::deque<TocEntry> tocQueue_;
+    std::deque<ChapterEntry> chapterQueue_;
+    std::deque<PictureEntry> pictureQueue_;
+    QTimer Timer1;
+    QTimer Timer2;
+    QTimer Timer3;
+    QTimer Timer4;
 
     EngineHost& host_;
     DbConnection& database_;

@@ -1,10 +1,12 @@
-// The chain of downloads: starting one, routing its outcome to the step that handles it, and the
-// four "next" operations that keep the update going.
+// The chain of downloads: starting one, routing its outcome to the step that handles it, the
+// four "next" operations that keep the update going, and what follows each step's end. This is
+// the one place that takes items off the queues and decides what is fetched next.
 #include <exception>
 
 #include "engine/CollectionEngine.h"
 #include "engine/Downloader.h"
 #include "engine/EngineHost.h"
+#include "engine/PageWork.h"
 #include "toolkit/TextCodec.h"
 
 void CollectionEngine::Guarded(const std::function<void()>& step)
@@ -18,6 +20,8 @@ void CollectionEngine::Guarded(const std::function<void()>& step)
     } catch (...) {
         reason = Utf8ToGb("未知错误");
     }
+    if (shutDown_)
+        return;
     errors_.Add("", "", reason);
     if (worker_) {
         worker_->Abort();
@@ -27,20 +31,20 @@ void CollectionEngine::Guarded(const std::function<void()>& step)
     FinishUpdate("已经停止更新", "停止");
 }
 
-void CollectionEngine::StartDownload(const std::string& url, const std::string& savePath, int mode, int kind)
+void CollectionEngine::StartDownload(const std::string& url, const std::string& savePath, DownloadMode mode,
+                                     int kind)
 {
     if (shutDown_)
         return;
-    if (UpdateState == 2) {
+    if (updateState_ == Stopping) {
         FinishUpdate("已经停止更新", "停止");
         return;
     }
-    if (UpdateState != 1) {
-        UpdateState = 1;
+    if (updateState_ != Running) {
+        updateState_ = Running;
         host_.ShowEngineRunning(true);
     }
-    worker_ = std::make_unique<downloader>(url, savePath, mode == 1 ? DownloadMode::File : DownloadMode::Text,
-                                           kind, share_.get());
+    worker_ = std::make_unique<downloader>(url, savePath, mode, kind, share_.get());
     // A report of a worker given up on (aborted and dropped) may still arrive: only the current
     // worker's reports count.
     const std::uint64_t serial = ++workerSerial_;
@@ -60,17 +64,19 @@ void CollectionEngine::StartDownload(const std::string& url, const std::string& 
 
 void CollectionEngine::NextTocDownload()
 {
-    while (!TocQueue.empty()) {
-        const TocEntry& head = TocQueue.front();
+    if (shutDown_)
+        return;
+    while (!tocQueue_.empty()) {
+        const TocEntry& head = tocQueue_.front();
         // A book deleted while it waited is not updated.
         if (!host_.HasBook(head.bookKey) || !LoadRule(head.address, head.bookName)) {
-            TocQueue.pop_front();
+            tocQueue_.pop_front();
             continue;
         }
         host_.MarkBusyBook(head.bookKey);
-        UpdatingNode = head.bookKey;
+        updatingNode_ = head.bookKey;
         ShowStatus(0, Utf8ToGb("正在下载 ") + head.bookName + Utf8ToGb(" 目录"));
-        StartDownload(head.address, "", 2, 1);
+        StartDownload(head.address, "", DownloadMode::Text, TocDownload);
         return;
     }
     FinishUpdate("全部更新完成", "DONE");
@@ -78,38 +84,44 @@ void CollectionEngine::NextTocDownload()
 
 void CollectionEngine::NextChapterDownload()
 {
-    if (ChapterQueue.empty()) {
+    if (shutDown_)
+        return;
+    if (chapterQueue_.empty()) {
         NextTocDownload();
         return;
     }
-    const ChapterEntry& head = ChapterQueue.front();
+    const ChapterEntry& head = chapterQueue_.front();
     ShowStatus(0, Utf8ToGb("正在下载章节 ") + head.title);
-    StartDownload(head.address, "", 2, 2);
+    StartDownload(head.address, "", DownloadMode::Text, ChapterDownload);
 }
 
 void CollectionEngine::NextPictureDownload()
 {
-    if (PictureQueue.empty()) {
+    if (shutDown_)
+        return;
+    if (pictureQueue_.empty()) {
         NextChapterDownload();
         return;
     }
-    const PictureEntry& head = PictureQueue.front();
+    const PictureEntry& head = pictureQueue_.front();
     ShowStatus(0, Utf8ToGb("正在下载章节 ") + head.chapterTitle + " " + head.address);
-    StartDownload(head.address, head.path, 1, 3);
+    StartDownload(head.address, head.path, DownloadMode::File, PictureDownload);
 }
 
 void CollectionEngine::NextPageDownload()
 {
+    if (shutDown_)
+        return;
     // A site that answers every page number (or none) would keep the chapter going for ever.
-    if (UpdateState != 2 &&
-        (Fypage.barrenPages >= kMaxBarrenPages || Fypage.pageNumber >= kMaxChapterPages)) {
+    if (updateState_ != Stopping &&
+        (fypage_.barrenPages >= kMaxBarrenPages || fypage_.pageNumber >= kMaxChapterPages)) {
         FinishMultiPage();
         return;
     }
-    ++Fypage.pageNumber;
-    const std::string page = std::to_string(Fypage.pageNumber);
-    ShowStatus(0, Utf8ToGb("正在下载章节 ") + Fypage.title + Utf8ToGb(" 页面[") + page + "]");
-    StartDownload(Fypage.pagePrefix + page + "." + Fypage.extension, "", 2, 4);
+    ++fypage_.pageNumber;
+    ShowStatus(0, Utf8ToGb("正在下载章节 ") + fypage_.title + Utf8ToGb(" 页面[") +
+                      std::to_string(fypage_.pageNumber) + "]");
+    StartDownload(FurtherPageAddress(fypage_, fypage_.pageNumber), "", DownloadMode::Text, PageDownload);
 }
 
 void CollectionEngine::OnDownloadProgress(std::int64_t count, std::int64_t total)
@@ -126,45 +138,119 @@ void CollectionEngine::OnDownloadDone(const std::string& text, int kind)
     }
     if (shutDown_)
         return;
-    DownloadResult = text;
+    downloadResult_ = text;
     DownloadFinished(kind);
 }
 
 void CollectionEngine::DownloadFinished(int kind)
 {
-    if (DownloadResult == kDownloadFailed) {
+    if (downloadResult_ == kDownloadFailed) {
         switch (kind) {
-        case 1:
-            if (!TocQueue.empty()) {
-                if (!Abandoned(TocQueue.front().bookKey))
-                    errors_.Add(TocQueue.front().bookName, "",
-                            Utf8ToGb("目录页下载失败: ") + TocQueue.front().address);
-                TocQueue.pop_front();
+        case TocDownload:
+            if (!tocQueue_.empty()) {
+                if (!Abandoned(tocQueue_.front().bookKey))
+                    errors_.Add(tocQueue_.front().bookName, "",
+                            Utf8ToGb("目录页下载失败: ") + tocQueue_.front().address);
+                tocQueue_.pop_front();
             }
             NextTocDownload();
             return;
-        case 2:
-            if (!ChapterQueue.empty()) {
-                if (!Abandoned(ChapterQueue.front().bookKey))
-                    errors_.Add(ChapterQueue.front().bookName, ChapterQueue.front().title,
-                            Utf8ToGb("章节下载失败: ") + ChapterQueue.front().address);
-                ChapterQueue.pop_front();
+        case ChapterDownload:
+            if (!chapterQueue_.empty()) {
+                if (!Abandoned(chapterQueue_.front().bookKey))
+                    errors_.Add(chapterQueue_.front().bookName, chapterQueue_.front().title,
+                            Utf8ToGb("章节下载失败: ") + chapterQueue_.front().address);
+                chapterQueue_.pop_front();
             }
             NextChapterDownload();
             return;
-        case 3:
+        case PictureDownload:
             Timer3.start();
             return;
         default:
-            ++Fypage.barrenPages;
+            ++fypage_.barrenPages;
             NextPageDownload();
             return;
         }
     }
     switch (kind) {
-    case 1: Timer1.start(); break;
-    case 2: Timer2.start(); break;
-    case 3: Timer3.start(); break;
+    case TocDownload: Timer1.start(); break;
+    case ChapterDownload: Timer2.start(); break;
+    case PictureDownload: Timer3.start(); break;
     default: Timer4.start(); break;
     }
+}
+
+void CollectionEngine::TocStepEnded(bool listed, std::vector<ChapterEntry> found)
+{
+    if (!tocQueue_.empty())
+        tocQueue_.pop_front();
+    if (!listed) {
+        NextTocDownload();
+        return;
+    }
+    if (tocOnly_ == 1)
+        found.clear();
+    for (ChapterEntry& chapter : found)
+        chapterQueue_.push_back(std::move(chapter));
+    NextChapterDownload();
+}
+
+void CollectionEngine::ChapterStored(std::vector<PictureEntry> pictures)
+{
+    if (!chapterQueue_.empty())
+        chapterQueue_.pop_front();
+    pictureFailed_ = 0;
+    if (pictures.empty()) {
+        NextChapterDownload();
+        return;
+    }
+    for (PictureEntry& picture : pictures)
+        pictureQueue_.push_back(std::move(picture));
+    NextPictureDownload();
+}
+
+void CollectionEngine::ChapterContinues(TMFypage chapter)
+{
+    fypage_ = std::move(chapter);
+    Timer4.start();
+}
+
+void CollectionEngine::SkipChapter()
+{
+    if (!chapterQueue_.empty())
+        chapterQueue_.pop_front();
+    // Pictures are only queued once their chapter's page is written; none belong to it.
+    pictureQueue_.clear();
+    NextChapterDownload();
+}
+
+void CollectionEngine::PageStepEnded(bool pageMissing)
+{
+    // Some sites number the further pages from 2.
+    if (!pageMissing || fypage_.pageNumber == 1)
+        NextPageDownload();
+    else
+        FinishMultiPage();
+}
+
+void CollectionEngine::MultiPageStored()
+{
+    if (!chapterQueue_.empty())
+        chapterQueue_.pop_front();
+    pictureFailed_ = 0;
+    NextPictureDownload();
+}
+
+void CollectionEngine::PictureStepEnded()
+{
+    if (pictureQueue_.empty()) {
+        NextChapterDownload();
+        return;
+    }
+    pictureQueue_.pop_front();
+    if (pictureQueue_.empty())
+        NextChapterDownload();
+    else
+        NextPictureDownload();
 }

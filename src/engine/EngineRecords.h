@@ -3,6 +3,14 @@
 // a title or an address can never shift or change a field.
 #include <string>
 
+// The state of a chapter's row ("type").
+enum class ChapterState : int {
+    Removed = -1,         // taken off the list by the reader
+    Listed = 0,           // listed, not stored yet
+    Stored = 1,           // stored with all its pictures
+    MissingPictures = 2,  // stored; a picture failed (or pictures are still being fetched)
+};
+
 // A table of contents to fetch.
 struct TocEntry {
     std::string address;
@@ -30,6 +38,7 @@ struct PictureEntry {
     std::string bookKey;
     std::string chapterAddress;
     std::string chapterTitle;
+    std::string bookName;  // for the update's error list
 };
 
 // The multi-page chapter in progress.
@@ -46,4 +55,5 @@ struct TMFypage {
     std::string content;           // bodies gathered so far, with separator lines
     // Pages in a row that failed or held no body; the chapter ends when there are too many.
     int barrenPages = 0;
+    std::string bookName;  // for the update's error list
 };

@@ -1,23 +1,21 @@
 // Chapters split over several pages: the first page is followed by page prefix + 1, 2, 3 ...
-// + extension, each cut and scanned like a one-page chapter, gathered with a separator line
-// between pages, until a page is missing; then the gathered text becomes the chapter's page.
+// + extension, each cut and scanned like a one-page chapter (PageWork), gathered with a
+// separator line between pages, until a page is missing; then the gathered text becomes the
+// chapter's page.
 #include <stdexcept>
 
 #include "db/Statements.h"
-#include "engine/ChapterMarkup.h"
 #include "engine/CollectionEngine.h"
 #include "engine/Downloader.h"
 #include "engine/EngineHost.h"
-#include "engine/PageCuts.h"
-#include "engine/TagScan.h"
-#include "toolkit/html/DxHtmlParser.h"
+#include "engine/PageWork.h"
 #include "toolkit/TextCodec.h"
 
 void CollectionEngine::Timer4Timer()
 {
     Timer4.stop();
     Guarded([this] {
-        if (ChapterQueue.empty() || Abandoned(Fypage.bookKey)) {
+        if (chapterQueue_.empty() || Abandoned(fypage_.bookKey)) {
             SkipChapter();
             return;
         }
@@ -26,7 +24,7 @@ void CollectionEngine::Timer4Timer()
         } catch (const StepAbandoned&) {
             SkipChapter();
         } catch (const std::exception& e) {
-            NoteError(ChapterQueue.front().bookName, Fypage.title, e.what());
+            NoteError(fypage_.bookName, fypage_.title, e.what());
             SkipChapter();
         }
     });
@@ -34,67 +32,47 @@ void CollectionEngine::Timer4Timer()
 
 void CollectionEngine::ProcessMultiPage()
 {
-    const std::string page = std::to_string(Fypage.pageNumber);
-    if (!Fypage.content.empty())
-        Fypage.content += "\r\n<p>----------------------" + Utf8ToGb("页面[") + page +
-                          "]-------------------<p>\r\n";
-    if (DownloadResult != kDownloadNotFound) {
-        ShowStatus(0, Utf8ToGb("正在分析章节 ") + Fypage.title + Utf8ToGb(" 页面[") + page + "]");
-        std::string body;
-        if (CutChapterBody(DownloadResult, CurrentRule.nrstart, CurrentRule.nrend, body) && !body.empty()) {
-            const TagScanSetup setup{Fypage.firstPageAddress, Fypage.pictureFlag, Fypage.bookKey,
-                                     Fypage.number,           page + "_",         CurrentRule.dellink,
-                                     Fypage.title};
-            std::vector<PictureEntry> pictures;
-            if (!RewriteTags(body, setup, FRegExp, pictures,
-                             [&] { return LetWindowBreathe(Fypage.bookKey); }))
-                throw StepAbandoned{};
-            for (PictureEntry& picture : pictures)
-                PictureQueue.push_back(std::move(picture));
-            Fypage.content += body;
-            Fypage.barrenPages = 0;
-        } else {
-            ++Fypage.barrenPages;
-        }
-        NextPageDownload();
+    if (!fypage_.content.empty())
+        fypage_.content += PageSeparator(fypage_.pageNumber);
+    if (downloadResult_ == kDownloadNotFound) {
+        PageStepEnded(true);
         return;
     }
-    // Some sites number the further pages from 2.
-    if (Fypage.pageNumber == 1) {
-        NextPageDownload();
-        return;
+    ShowStatus(0, Utf8ToGb("正在分析章节 ") + fypage_.title + Utf8ToGb(" 页面[") +
+                      std::to_string(fypage_.pageNumber) + "]");
+    PagePart part = WorkFurtherPage(downloadResult_, currentRule_, fypage_, FRegExp,
+                                    [&] { return LetWindowBreathe(fypage_.bookKey); });
+    if (part.abandoned)
+        throw StepAbandoned{};
+    if (part.hasBody) {
+        for (PictureEntry& picture : part.pictures)
+            pictureQueue_.push_back(std::move(picture));
+        fypage_.content += part.body;
+        fypage_.barrenPages = 0;
+    } else {
+        ++fypage_.barrenPages;
     }
-    FinishMultiPage();
+    PageStepEnded(false);
 }
 
 void CollectionEngine::FinishMultiPage()
 {
-    if (ChapterQueue.empty()) {
-        NextChapterDownload();
-        return;
-    }
-    const ChapterEntry entry = ChapterQueue.front();
-    try {
-        html_->LoadHtml(Fypage.content);
-        const TDxHtmlElement* all = html_->Elements().ItemByIndex(0);
-        std::string text = all ? all->innerText() : std::string();
-        if (!CurrentRule.delword.empty()) {
-            FRegExp.SetIgnoreCase(true);
-            FRegExp.SetGlobal(true);
-            FRegExp.SetPattern(CurrentRule.delword);
-            text = FRegExp.Replace(text, "");
-        }
-        WriteChapterPage(Fypage.bookKey, Fypage.number, MarkUpGatheredText(std::move(text)),
-                         TitleForPage(Fypage.title, Fypage.titleSpacesAsNbsp));
-    } catch (const std::exception& e) {
-        NoteError(entry.bookName, Fypage.title, e.what());
+    if (chapterQueue_.empty()) {
         SkipChapter();
         return;
     }
-    ExecSql(query_, Sql::MarkChapterStored(Fypage.bookKey, Fypage.firstPageAddress, TodayText()));
-    ShowStatus(0, Fypage.title + Utf8ToGb("更新完成"));
-    ChapterQueue.pop_front();
-    PictureFailed = 0;
-    host_.ChapterStateChanged(Fypage.bookKey, Fypage.firstPageAddress);
-    NextPictureDownload();
+    try {
+        const std::string content = JoinedChapterBody(fypage_.content, currentRule_, *html_, FRegExp);
+        WriteChapterPage(fypage_.bookKey, fypage_.number,
+                         ChapterPageText(ArticleTemplate, content, fypage_.title, fypage_.titleSpacesAsNbsp));
+    } catch (const std::exception& e) {
+        NoteError(fypage_.bookName, fypage_.title, e.what());
+        SkipChapter();
+        return;
+    }
+    if (StoreChapterState(Sql::MarkChapterStored(fypage_.bookKey, fypage_.firstPageAddress, TodayText()),
+                          fypage_.bookName, fypage_.title))
+        ShowStatus(0, fypage_.title + Utf8ToGb("更新完成"));
+    host_.ChapterStateChanged(fypage_.bookKey, fypage_.firstPageAddress);
+    MultiPageStored();
 }

@@ -24,13 +24,43 @@ int FirstPosition(const std::string& text, const std::string& needle)
     return at == std::string::npos ? 0 : static_cast<int>(at + 1);
 }
 
+// Bytes of the GB18030 character that starts at `i`: 1, or 2 and 4 after a lead byte.
+size_t CharacterLength(const std::string& text, size_t i)
+{
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x81 || lead > 0xFE || i + 1 >= text.size())
+        return 1;
+    const auto second = static_cast<unsigned char>(text[i + 1]);
+    return (second >= 0x30 && second <= 0x39 && i + 3 < text.size()) ? 4 : 2;
+}
+
+// Whether the byte just before 0-based `marker` ends a character of two or four bytes, the
+// characters counted from 0-based `from`. Such a byte is kept with its character: the cut
+// leaves out the byte before an end marker only when that byte is a character of its own.
+bool WideCharacterEndsAt(const std::string& text, size_t from, size_t marker)
+{
+    size_t i = from;
+    while (i < marker) {
+        const size_t length = CharacterLength(text, i);
+        if (i + length == marker)
+            return length > 1;
+        i += length;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string CutTocFragment(const std::string& page, const std::string& start, const std::string& end)
 {
     const int from = FirstPosition(page, start);
     const int to = PosAfter(from, page, end);
-    return CopyBytes(page, from, static_cast<long long>(to) - from - 1);
+    long long count = static_cast<long long>(to) - from - 1;
+    // Without a start marker nothing is left out before the end marker.
+    if (from >= 1 && count > 0 &&
+        WideCharacterEndsAt(page, static_cast<size_t>(from - 1), static_cast<size_t>(to - 1)))
+        ++count;
+    return CopyBytes(page, from, count);
 }
 
 bool CutChapterBody(const std::string& page, const std::string& start, const std::string& end,
@@ -46,6 +76,12 @@ bool CutChapterBody(const std::string& page, const std::string& start, const std
     long long from = p + startLength;
     if (from == 0)
         from = 1;
-    body = CopyBytes(page, from, e - p - startLength - 1);
+    long long count = e - p - startLength - 1;
+    // Without a start marker the cut may take everything up to the end marker: nothing left out.
+    const bool leavesOneOut = from - 1 + count == e - 2;
+    if (count > 0 && leavesOneOut &&
+        WideCharacterEndsAt(page, static_cast<size_t>(from - 1), static_cast<size_t>(e - 1)))
+        ++count;
+    body = CopyBytes(page, from, count);
     return true;
 }

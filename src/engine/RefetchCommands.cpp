@@ -1,6 +1,7 @@
 // Fetching chapters again: the selected ones, the blank ones (never stored) or those that also
 // miss pictures. The commands only fill the chapter queue; the fetching and storing is that of
 // an ordinary update. And the rebuild of a book's contents page from the database.
+#include <algorithm>
 #include <stdexcept>
 
 #include "db/DbConnection.h"
@@ -16,13 +17,18 @@
 void CollectionEngine::RefetchChapters(const TMType& book, const std::vector<ChapterRow>& selected)
 {
     // Also reached from the reading toolbar while an update runs: it must not start a second one.
-    if (shutDown_ || UpdateState != 0 || selected.empty())
+    if (shutDown_ || updateState_ != Idle || selected.empty())
         return;
     ClearQueues();
     for (const ChapterRow& row : selected)
         if (!row.addressb.empty())
-            ChapterQueue.push_back({row.addressb, row.namec, false, row.nameb, row.name, row.address,
-                                    book.ddimg});
+            chapterQueue_.push_back({.address = row.addressb,
+                                     .title = row.namec,
+                                     .titleSpacesAsNbsp = false,
+                                     .bookName = row.nameb,
+                                     .bookKey = row.name,
+                                     .number = row.address,
+                                     .ddimg = book.ddimg});
     LoadRuleAndGo(book);
 }
 
@@ -38,15 +44,20 @@ void CollectionEngine::RefetchChaptersMissingPictures(const TMType& book)
 
 void CollectionEngine::RefetchStoredRows(const TMType& book, const SqlStatement& rows, const char* utf8NoneFound)
 {
-    if (shutDown_ || UpdateState != 0)
+    if (shutDown_ || updateState_ != Idle)
         return;
     ClearQueues();
     if (!OpenSql(query_, rows))
         throw std::runtime_error(Utf8ToGb("无法读取章节列表"));
     for (query_.First(); !query_.Eof(); query_.Next())
-        ChapterQueue.push_back({query_.AsString(0), query_.AsString(1), false, book.name, book.id,
-                                query_.AsString(2), book.ddimg});
-    if (ChapterQueue.empty()) {
+        chapterQueue_.push_back({.address = query_.AsString(0),
+                                 .title = query_.AsString(1),
+                                 .titleSpacesAsNbsp = false,
+                                 .bookName = book.name,
+                                 .bookKey = book.id,
+                                 .number = query_.AsString(2),
+                                 .ddimg = book.ddimg});
+    if (chapterQueue_.empty()) {
         host_.Inform(Utf8ToGb(utf8NoneFound));
         return;
     }
@@ -55,7 +66,7 @@ void CollectionEngine::RefetchStoredRows(const TMType& book, const SqlStatement&
 
 void CollectionEngine::LoadRuleAndGo(const TMType& book)
 {
-    if (ChapterQueue.empty())
+    if (chapterQueue_.empty())
         return;
     errors_.Clear();
     abandonedBook_.clear();
@@ -65,12 +76,19 @@ void CollectionEngine::LoadRuleAndGo(const TMType& book)
         ClearQueues();
         return;
     }
+    // The chapters are the selected book's; each row names its book, so each book is tidied.
+    std::vector<std::string> books;
+    for (const ChapterEntry& chapter : chapterQueue_)
+        if (std::find(books.begin(), books.end(), chapter.bookKey) == books.end())
+            books.push_back(chapter.bookKey);
+    for (const std::string& bookKey : books)
+        RemoveStaleTemporaryFiles(bookKey);
     NextChapterDownload();
 }
 
 void CollectionEngine::RebuildTocPage(const std::string& bookKey)
 {
-    if (shutDown_ || UpdateState != 0 || bookKey.empty())
+    if (shutDown_ || updateState_ != Idle || bookKey.empty())
         return;
     if (!OpenSql(query_, Sql::SelectBookChapters(bookKey)))
         throw std::runtime_error(Utf8ToGb("无法读取章节列表"));

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <random>
 #include <string_view>
 
 #include "db/LibraryFiles.h"
 #include "toolkit/MyFunction.h"
 #include "toolkit/RegExp.h"
+#include "toolkit/TextCodec.h"
 #include "toolkit/TextReplace.h"
 
 namespace {
@@ -75,6 +77,7 @@ bool RewriteTags(std::string& body, const TagScanSetup& setup, TRegExp& regexp,
     regexp.SetGlobal(true);
     regexp.SetPattern(kTagPattern);
     const TMatchCollection tags = regexp.Execute(body);
+    const std::string& mark = setup.marker;
     int n = 0;
     for (const TMatch& match : tags) {
         const std::string& tag = match.Value;
@@ -89,22 +92,47 @@ bool RewriteTags(std::string& body, const TagScanSetup& setup, TRegExp& regexp,
                 ++n;
                 const std::string name =
                     setup.number + "_" + setup.pagePart + std::to_string(n) + "." + extension;
-                pictures.push_back({address, BookFilePath(setup.bookKey, name), setup.bookKey,
-                                    setup.chapterAddress, setup.chapterTitle});
+                pictures.push_back({.address = address,
+                                    .path = BookFilePath(setup.bookKey, name),
+                                    .bookKey = setup.bookKey,
+                                    .chapterAddress = setup.chapterAddress,
+                                    .chapterTitle = setup.chapterTitle,
+                                    .bookName = setup.bookName});
                 return name;
             };
             if (script) {
                 if (Lower(UrlExtension(address)) == "txt")
                     ReplaceAll(body, tag,
-                               "&lt;script&nbsp;src=\"" + queue() + "\"&gt;&lt;/script&gt;<script>");
+                               mark + "&lt;script&nbsp;src=\"" + queue() + "\"&gt;&lt;/script&gt;" + mark +
+                                   "<script>");
             } else if (setup.pictureFlag != "1") {
                 ReplaceAll(body, tag, "[IMG]" + address + "[/IMG]<br>");
             } else {
-                ReplaceAll(body, tag, "&lt;img&nbsp;src=\"" + queue() + "\"&gt;<br>");
+                ReplaceAll(body, tag, mark + "&lt;img&nbsp;src=\"" + queue() + "\"&gt;" + mark + "<br>");
             }
         }
         if (betweenTags && !betweenTags())
             return false;
     }
     return true;
+}
+
+const std::string& EngineTagMarker()
+{
+    // Characters of the private use area: the text conversion passes them on as they are, no
+    // text pattern of a rule is written for them, and they are drawn anew in every run, so that
+    // no page can carry them in this order.
+    static const std::string marker = [] {
+        std::random_device device;
+        std::uniform_int_distribution<unsigned> pick(0xE000, 0xE0FF);
+        std::string utf8;
+        for (int i = 0; i < 8; ++i) {
+            const unsigned code = pick(device);
+            utf8 += static_cast<char>(0xE0 | (code >> 12));
+            utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (code & 0x3F));
+        }
+        return Utf8ToGb(utf8);
+    }();
+    return marker;
 }

@@ -20,6 +20,10 @@ struct TagScanSetup {
     std::string pagePart;
     std::string dellink;         // addresses it matches stay as they are
     std::string chapterTitle;    // plain, for the picture entries
+    std::string bookName = {};   // for the picture entries
+    // Put around every rewritten tag, so that the tag can be told from text that merely looks
+    // like one (see RestoreMarkedTags); "" puts nothing.
+    std::string marker = {};
 };
 
 // Rewrites `body` in place and appends the files to fetch to `pictures`. `betweenTags` runs
@@ -27,6 +31,9 @@ struct TagScanSetup {
 // Raises TRegExpError when the rule's link pattern is rejected.
 bool RewriteTags(std::string& body, const TagScanSetup& setup, TRegExp& regexp,
                  std::vector<PictureEntry>& pictures, const std::function<bool()>& betweenTags = {});
+
+// The marker the engine puts around its rewritten tags: control bytes drawn once per run.
+const std::string& EngineTagMarker();
 
 // The address of a tag's src attribute as written (before resolving), or "" without one.
 std::string TagSourceAddress(const std::string& tag);

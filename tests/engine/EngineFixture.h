@@ -34,6 +34,8 @@ public:
     void ShowStatus(int panel, const std::string& text) override
     {
         (panel == 0 ? activities : states).push_back(GbToUtf8(text));
+        if (panel == 0 && onActivity)
+            onActivity(activities.back());
     }
     bool HasBook(const std::string& bookKey) override { return !deletedBooks.count(bookKey); }
     void MarkBusyBook(const std::string& bookKey) override { busy.push_back(bookKey); }
@@ -61,6 +63,8 @@ public:
     std::vector<std::string> activities, states, busy, changed, informed, errors, pages;
     std::map<std::string, int> unread;
     std::map<std::string, bool> deletedBooks;
+    // Runs after each activity shown (UTF-8), to act at a given moment of an update.
+    std::function<void(const std::string&)> onActivity;
     bool running = false;
     bool stopEnabled = false;
     int finishedUpdates = 0;
