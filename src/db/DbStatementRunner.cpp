@@ -9,6 +9,7 @@
 
 #include "db/DbConnection.h"
 #include "db/DbError.h"
+#include "db/DbMessages.h"
 #include "toolkit/Gb18030.h"
 #include "toolkit/TextCodec.h"
 
@@ -39,8 +40,7 @@ void Bind(sqlite3* db, sqlite3_stmt* statement, const std::vector<SqlValue>& par
 {
     const int expected = sqlite3_bind_parameter_count(statement);
     if (expected != static_cast<int>(params.size()))
-        throw DbError("statement takes " + std::to_string(expected) + " values, given " +
-                      std::to_string(params.size()));
+        throw DbError(DbText::ValueCount(expected, params.size()));
     for (int i = 0; i < expected; ++i) {
         const SqlValue& value = params[i];
         int rc = SQLITE_OK;
@@ -148,7 +148,7 @@ int ValueAsInteger(const SqlValue& value)
     constexpr long long kMax = std::numeric_limits<int>::max();
     if (const auto* number = std::get_if<long long>(&value)) {
         if (*number < kMin || *number > kMax)
-            throw DbError(std::to_string(*number) + " is not a 32-bit integer");
+            throw DbError(DbText::NotA32BitInteger(*number));
         return static_cast<int>(*number);
     }
     const auto* text = std::get_if<std::string>(&value);
@@ -169,7 +169,7 @@ int ValueAsInteger(const SqlValue& value)
     if (realEnd == trimmed.c_str() + trimmed.size() && std::isfinite(real) && real >= kMin &&
         real <= kMax)
         return static_cast<int>(real);
-    throw DbError("\"" + *text + "\" is not an integer");
+    throw DbError(DbText::NotAnInteger(*text));
 }
 
 bool SameTextIgnoringCase(const std::string& a, const std::string& b)
