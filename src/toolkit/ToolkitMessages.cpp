@@ -1,5 +1,7 @@
 #include "toolkit/ToolkitMessages.h"
 
+#include <cstring>
+
 #include "toolkit/TextCodec.h"
 
 namespace ToolkitText {
@@ -25,6 +27,20 @@ std::string ConverterUnavailable(const char* from, const char* to)
     // "无法转换文字编码 "
     return std::string("\xCE\xDE\xB7\xA8\xD7\xAA\xBB\xBB\xCE\xC4\xD7\xD6\xB1\xE0\xC2\xEB ") + from +
            " -> " + to;
+}
+
+std::string FileFailed(FileStep step, const std::string& pathText, int errorCode)
+{
+    const char* what = "";
+    switch (step) {
+    case FileStep::Write: what = "无法写入"; break;
+    case FileStep::MakeTemporary: what = "无法在此文件夹中建立临时文件"; break;
+    case FileStep::SetPermissions: what = "无法设置文件权限"; break;
+    case FileStep::Sync: what = "无法把文件写到磁盘"; break;
+    case FileStep::Close: what = "无法关闭文件"; break;
+    case FileStep::Replace: what = "无法替换文件"; break;
+    }
+    return Utf8ToGb(what) + " \"" + pathText + "\": " + std::strerror(errorCode);
 }
 
 std::string UnknownError()

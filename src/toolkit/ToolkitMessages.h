@@ -25,6 +25,9 @@ std::string PatternOutOfMemory();
 // The text converter between `from` and `to` cannot be made; the text itself cannot be
 // converted then, so it is written as bytes.
 std::string ConverterUnavailable(const char* from, const char* to);
+// A step of writing a file failed: what failed, the file (as text) and the system's reason.
+enum class FileStep { Write, MakeTemporary, SetPermissions, Sync, Close, Replace };
+std::string FileFailed(FileStep step, const std::string& pathText, int errorCode);
 // An error that carried no text.
 std::string UnknownError();
 
