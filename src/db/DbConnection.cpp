@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "db/DbMessages.h"
 #include "db/Schema.h"
 #include "toolkit/TextCodec.h"
 
@@ -40,11 +41,11 @@ bool DbConnection::Open(const std::string& path, const std::string& password)
     // A missing file must not be created here, and an empty one would accept any key.
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        lastError_ = "database file not found: " + path;
+        lastError_ = DbText::FileNotFound(path);
         return false;
     }
     if (std::filesystem::file_size(path, ec) == 0 || ec) {
-        lastError_ = "database file is empty: " + path;
+        lastError_ = DbText::FileEmpty(path);
         return false;
     }
 
@@ -90,7 +91,7 @@ void DbConnection::Close()
 sqlite3_stmt* DbConnection::CachedStatement(const std::string& sql, std::string& error)
 {
     if (!db_) {
-        error = "database is not open";
+        error = DbText::NotOpen();
         return nullptr;
     }
     auto found = statements_.find(sql);
@@ -109,14 +110,14 @@ sqlite3_stmt* DbConnection::CachedStatement(const std::string& sql, std::string&
     const int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement,
                                       &tail);
     if (rc != SQLITE_OK || !statement) {
-        error = rc != SQLITE_OK ? Utf8ToGb(sqlite3_errmsg(db_)) : "empty statement";
+        error = rc != SQLITE_OK ? Utf8ToGb(sqlite3_errmsg(db_)) : DbText::EmptyStatement();
         sqlite3_finalize(statement);
         return nullptr;
     }
     // One statement per text: whatever follows the first would silently not run.
     for (; tail && *tail; ++tail) {
         if (*tail != ' ' && *tail != '\t' && *tail != '\r' && *tail != '\n' && *tail != ';') {
-            error = "more than one statement in: " + sql;
+            error = DbText::SeveralStatements(sql);
             sqlite3_finalize(statement);
             return nullptr;
         }
@@ -127,7 +128,7 @@ sqlite3_stmt* DbConnection::CachedStatement(const std::string& sql, std::string&
 
 std::string DbConnection::EngineMessage() const
 {
-    return db_ ? Utf8ToGb(sqlite3_errmsg(db_)) : std::string("database is not open");
+    return db_ ? Utf8ToGb(sqlite3_errmsg(db_)) : DbText::NotOpen();
 }
 
 DbConnection::Batch::Batch(DbConnection& connection)

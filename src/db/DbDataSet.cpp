@@ -6,6 +6,7 @@
 
 #include "db/DbConnection.h"
 #include "db/DbError.h"
+#include "db/DbMessages.h"
 #include "db/DbStatementRunner.h"
 #include "toolkit/TextCodec.h"
 
@@ -20,6 +21,21 @@ std::string QuotedName(const std::string& name)
             quoted += '"';
     }
     return quoted + "\"";
+}
+
+// A posted row is written and read back in one transaction: a row whose stored values cannot be
+// read is not kept, so the data set never shows a row other than the one in the file, and a
+// failed post can be repeated without writing the row twice.
+void RequireStarted(const DbConnection& connection, const DbConnection::Batch& batch)
+{
+    if (!batch.Started())
+        throw DbError(DbText::RowNotSaved(connection.EngineMessage()));
+}
+
+void Commit(const DbConnection& connection, DbConnection::Batch& batch)
+{
+    if (!batch.Commit())
+        throw DbError(DbText::RowNotSaved(connection.EngineMessage()));
 }
 
 }  // namespace
@@ -61,7 +77,7 @@ void DbDataSet::ClearRows()
 void DbDataSet::Refresh()
 {
     if (!Active())
-        throw DbError("the data set is not open");
+        throw DbError(DbText::DataSetNotOpen());
     const int keyColumn = FieldIndex(keyColumn_);
     if (keyColumn >= 0 && current_ >= 0) {
         const SqlValue key = rows_[current_][keyColumn];
@@ -118,7 +134,7 @@ int DbDataSet::FieldCount() const
 std::string DbDataSet::FieldName(int column) const
 {
     if (column < 0 || column >= FieldCount())
-        throw DbError("no column " + std::to_string(column));
+        throw DbError(DbText::NoColumn(column));
     return columns_[column];
 }
 
@@ -134,7 +150,7 @@ int DbDataSet::RequireColumn(const std::string& columnName) const
 {
     const int column = FieldIndex(columnName);
     if (column < 0)
-        throw DbError("no column named " + columnName);
+        throw DbError(DbText::NoColumnNamed(columnName));
     return column;
 }
 
@@ -142,16 +158,16 @@ int DbDataSet::RequireKeyColumn() const
 {
     const int column = FieldIndex(keyColumn_);
     if (column < 0)
-        throw DbError("the rows lack the key column " + keyColumn_ + " of " + table_);
+        throw DbError(DbText::NoKeyColumn(table_, keyColumn_));
     return column;
 }
 
 void DbDataSet::RequireCurrentRow() const
 {
     if (!Active())
-        throw DbError("the data set is not open");
+        throw DbError(DbText::DataSetNotOpen());
     if (current_ < 0)
-        throw DbError("the data set has no current row");
+        throw DbError(DbText::DataSetNoCurrentRow());
 }
 
 // Navigation.
@@ -258,7 +274,7 @@ bool DbDataSet::Locate(const std::string& columnName, const std::string& value)
 std::string DbDataSet::Value(int row, int column) const
 {
     if (row < 0 || row >= RecordCount())
-        throw DbError("no row " + std::to_string(row));
+        throw DbError(DbText::NoRow(row));
     FieldName(column);
     return ValueAsString(rows_[row][column]);
 }
@@ -301,7 +317,7 @@ void DbDataSet::Edit()
 void DbDataSet::Insert()
 {
     if (!Active())
-        throw DbError("the data set is not open");
+        throw DbError(DbText::DataSetNotOpen());
     LeaveEditing();
     state_ = State::Insert;
     pending_.clear();
@@ -310,7 +326,7 @@ void DbDataSet::Insert()
 void DbDataSet::SetField(const std::string& columnName, const SqlValue& value)
 {
     if (state_ != State::Edit && state_ != State::Insert)
-        throw DbError("the data set is not being edited");
+        throw DbError(DbText::DataSetNotEditing());
     const int column = RequireColumn(columnName);
     for (auto& [pendingColumn, pendingValue] : pending_) {
         if (pendingColumn == column) {
@@ -332,8 +348,8 @@ std::vector<SqlValue> DbDataSet::ReadRow(const std::string& whereColumn, const S
                      {"SELECT * FROM " + QuotedName(table_) + " WHERE " + whereColumn + "=?",
                       {key}},
                      &result);
-    } catch (const DbError&) {
-        return row;
+    } catch (const DbError& e) {
+        throw DbError(DbText::RowNotSaved(e.what()));
     }
     if (result.RowCount() == 0)
         return row;
@@ -370,11 +386,15 @@ void DbDataSet::Post()
         const SqlValue key = rows_[current_][keyColumn];
         update.sql += " WHERE " + QuotedName(columns_[keyColumn]) + "=?";
         update.params.push_back(key);
+        DbConnection::Batch batch(connection_);
+        RequireStarted(connection_, batch);
         DbResult result;
         RunStatement(connection_, update, &result);  // raises; the edit stays pending
         if (result.changes == 0)
-            throw DbError("the row to update is no longer in " + table_);
-        rows_[current_] = ReadRow(QuotedName(columns_[keyColumn]), key, written);
+            throw DbError(DbText::RowGone(table_));
+        std::vector<SqlValue> stored = ReadRow(QuotedName(columns_[keyColumn]), key, written);
+        Commit(connection_, batch);
+        rows_[current_] = std::move(stored);
         state_ = State::Browse;
         pending_.clear();
         emit RowChanged(current_);
@@ -394,9 +414,13 @@ void DbDataSet::Post()
         }
         insert.sql += " (" + names + ") VALUES (" + marks + ")";
     }
+    DbConnection::Batch batch(connection_);
+    RequireStarted(connection_, batch);
     RunStatement(connection_, insert, nullptr);  // raises; the insert stays pending
     const long long rowid = sqlite3_last_insert_rowid(connection_.Handle());
-    rows_.push_back(ReadRow("rowid", rowid, written));
+    std::vector<SqlValue> stored = ReadRow("rowid", rowid, written);
+    Commit(connection_, batch);
+    rows_.push_back(std::move(stored));
     state_ = State::Browse;
     pending_.clear();
     bof_ = eof_ = false;

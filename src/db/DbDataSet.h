@@ -58,8 +58,8 @@ public:
     void Edit();
     void Insert();
     void SetField(const std::string& columnName, const SqlValue& value);
-    // Writes the row to the database at once; raises DbError when the write fails (the data set
-    // then stays in its editing state).
+    // Writes the row to the database at once and reads it back as stored; raises DbError when
+    // either fails (nothing is written then, and the data set stays in its editing state).
     void Post();
     void Cancel();
     void Delete();

@@ -1,6 +1,7 @@
 #include "db/DbQuery.h"
 
 #include "db/DbError.h"
+#include "db/DbMessages.h"
 #include "db/DbStatementRunner.h"
 #include "toolkit/TextCodec.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 const std::string& NotOpenReason()
 {
-    static const std::string reason = Utf8ToGb("查询未打开");
+    static const std::string reason = DbText::QueryNotOpen();
     return reason;
 }
 
@@ -68,7 +69,7 @@ void DbQuery::RequireRow() const
 {
     RequireActive();
     if (current_ >= rowCount_)
-        throw DbError("no current row");
+        throw DbError(DbText::NoCurrentRow());
 }
 
 int DbQuery::RecordCount() const
@@ -106,7 +107,7 @@ std::string DbQuery::FieldName(int column) const
 {
     RequireActive();
     if (column < 0 || column >= static_cast<int>(columns_.size()))
-        throw DbError("no column " + std::to_string(column));
+        throw DbError(DbText::NoColumn(column));
     return columns_[column];
 }
 
@@ -116,7 +117,7 @@ int DbQuery::ColumnIndex(const std::string& columnName) const
     for (size_t c = 0; c < columns_.size(); ++c)
         if (SameTextIgnoringCase(columns_[c], columnName))
             return static_cast<int>(c);
-    throw DbError("no column named " + columnName);
+    throw DbError(DbText::NoColumnNamed(columnName));
 }
 
 std::string DbQuery::AsString(int column) const

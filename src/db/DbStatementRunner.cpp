@@ -9,6 +9,8 @@
 
 #include "db/DbConnection.h"
 #include "db/DbError.h"
+#include "db/DbMessages.h"
+#include "toolkit/Gb18030.h"
 #include "toolkit/TextCodec.h"
 
 namespace {
@@ -38,8 +40,7 @@ void Bind(sqlite3* db, sqlite3_stmt* statement, const std::vector<SqlValue>& par
 {
     const int expected = sqlite3_bind_parameter_count(statement);
     if (expected != static_cast<int>(params.size()))
-        throw DbError("statement takes " + std::to_string(expected) + " values, given " +
-                      std::to_string(params.size()));
+        throw DbError(DbText::ValueCount(expected, params.size()));
     for (int i = 0; i < expected; ++i) {
         const SqlValue& value = params[i];
         int rc = SQLITE_OK;
@@ -73,18 +74,6 @@ SqlValue ReadColumn(sqlite3_stmt* statement, int column)
         return Utf8ToGb(std::string(text ? text : "", sqlite3_column_bytes(statement, column)));
     }
     }
-}
-
-// Length of the 8-bit character at `i`: one byte, a GBK pair, or a four-byte GB18030 form.
-size_t CharLength(const std::string& s, size_t i)
-{
-    const auto lead = static_cast<unsigned char>(s[i]);
-    size_t length = 1;
-    if (lead >= 0x81 && lead <= 0xFE && i + 1 < s.size()) {
-        const auto second = static_cast<unsigned char>(s[i + 1]);
-        length = (second >= 0x30 && second <= 0x39) ? 4 : 2;
-    }
-    return std::min(length, s.size() - i);
 }
 
 char AsciiLower(char c)
@@ -159,7 +148,7 @@ int ValueAsInteger(const SqlValue& value)
     constexpr long long kMax = std::numeric_limits<int>::max();
     if (const auto* number = std::get_if<long long>(&value)) {
         if (*number < kMin || *number > kMax)
-            throw DbError(std::to_string(*number) + " is not a 32-bit integer");
+            throw DbError(DbText::NotA32BitInteger(*number));
         return static_cast<int>(*number);
     }
     const auto* text = std::get_if<std::string>(&value);
@@ -180,7 +169,7 @@ int ValueAsInteger(const SqlValue& value)
     if (realEnd == trimmed.c_str() + trimmed.size() && std::isfinite(real) && real >= kMin &&
         real <= kMax)
         return static_cast<int>(real);
-    throw DbError("\"" + *text + "\" is not an integer");
+    throw DbError(DbText::NotAnInteger(*text));
 }
 
 bool SameTextIgnoringCase(const std::string& a, const std::string& b)
@@ -188,8 +177,8 @@ bool SameTextIgnoringCase(const std::string& a, const std::string& b)
     size_t i = 0;
     size_t j = 0;
     while (i < a.size() && j < b.size()) {
-        const size_t la = CharLength(a, i);
-        const size_t lb = CharLength(b, j);
+        const size_t la = Gb18030CharLength(a, i);
+        const size_t lb = Gb18030CharLength(b, j);
         if (la != lb)
             return false;
         if (la == 1 ? AsciiLower(a[i]) != AsciiLower(b[j]) : a.compare(i, la, b, j, lb) != 0)

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "db/DbMessages.h"
+
 // Text columns compare without letter case (NOCASE folds ASCII letters, which is what hosts,
 // addresses and book keys need); every value is bound, never spliced into the text.
 
@@ -282,8 +284,7 @@ std::vector<std::string> RuleTextColumns(size_t count)
 {
     const std::vector<std::string>& all = RuleColumns();
     if (count + 1 > all.size())
-        throw std::invalid_argument("a rule has " + std::to_string(all.size() - 1) + " texts, not " +
-                                    std::to_string(count));
+        throw std::invalid_argument(DbText::RuleTextCount(all.size() - 1, count));
     return {all.begin() + 1, all.begin() + 1 + static_cast<long>(count)};
 }
 

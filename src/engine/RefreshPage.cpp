@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/Downloader.h"
+#include "toolkit/Gb18030.h"
 #include "toolkit/MyFunction.h"
 
 namespace {
@@ -18,13 +19,7 @@ std::size_t CharactersUpTo(const std::string& text, std::size_t limit)
 {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size() && count < limit; ++count) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 1;
-        if (lead >= 0x81 && lead <= 0xFE && i + 1 < text.size()) {
-            const auto second = static_cast<unsigned char>(text[i + 1]);
-            length = (second >= 0x30 && second <= 0x39 && i + 3 < text.size()) ? 4 : 2;
-        }
-        i += length;
+        i += Gb18030CharLength(text, i);
     }
     return count;
 }

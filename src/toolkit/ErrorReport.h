@@ -6,6 +6,7 @@
 
 #include "toolkit/Prompts.h"
 #include "toolkit/TextCodec.h"
+#include "toolkit/ToolkitMessages.h"
 
 template <class Handler>
 void ReportErrors(Prompts& prompts, Handler&& handler)
@@ -15,6 +16,6 @@ void ReportErrors(Prompts& prompts, Handler&& handler)
     } catch (const std::exception& e) {
         prompts.ReportError(e.what());
     } catch (...) {
-        prompts.ReportError(Utf8ToGb("未知错误"));
+        prompts.ReportError(ToolkitText::UnknownError());
     }
 }

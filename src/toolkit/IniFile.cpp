@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "toolkit/AtomicFile.h"
+#include "toolkit/Gb18030.h"
 
 namespace {
 
@@ -30,23 +31,21 @@ char AsciiLower(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// ASCII letters fold; a two-byte character (whose second byte may look like a letter) must
+// ASCII letters fold; a multi-byte character (whose later bytes may look like a letter) must
 // match exactly.
 bool SameName(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size();) {
-        const auto lead = static_cast<unsigned char>(a[i]);
-        if (lead >= 0x81 && lead <= 0xFE && i + 1 < a.size()) {
-            if (a[i] != b[i] || a[i + 1] != b[i + 1])
+        const size_t length = Gb18030CharLength(a, i);
+        if (length > 1) {
+            if (a.compare(i, length, b, i, length) != 0)
                 return false;
-            i += 2;
-        } else {
-            if (AsciiLower(a[i]) != AsciiLower(b[i]))
-                return false;
-            ++i;
+        } else if (AsciiLower(a[i]) != AsciiLower(b[i])) {
+            return false;
         }
+        i += length;
     }
     return true;
 }

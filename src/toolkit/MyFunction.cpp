@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "toolkit/Gb18030.h"
+
 namespace {
 
 bool IsBlank(char c)
@@ -10,16 +12,9 @@ bool IsBlank(char c)
     return b >= 0x01 && b <= 0x20;
 }
 
-// Bytes of the character that starts at `i`: a lead byte takes the next byte with it.
-size_t CharLength(const std::string& text, size_t i)
-{
-    const auto b = static_cast<unsigned char>(text[i]);
-    return (b >= 0x81 && b <= 0xFE && i + 1 < text.size()) ? 2 : 1;
-}
-
 bool NeedsQuotes(const std::string& item, char delimiter)
 {
-    for (size_t i = 0; i < item.size(); i += CharLength(item, i)) {
+    for (size_t i = 0; i < item.size(); i += Gb18030CharLength(item, i)) {
         const char c = item[i];
         if (static_cast<unsigned char>(c) <= 0x20 || c == '"' || c == delimiter)
             return true;
@@ -31,7 +26,7 @@ std::string Quoted(const std::string& item)
 {
     std::string out = "\"";
     for (size_t i = 0; i < item.size();) {
-        const size_t len = CharLength(item, i);
+        const size_t len = Gb18030CharLength(item, i);
         if (item[i] == '"')
             out += '"';
         out.append(item, i, len);
@@ -93,7 +88,7 @@ std::vector<std::string> SplitDelimited(const std::string& text, char delimiter)
                     closed = true;
                     break;
                 }
-                const size_t len = CharLength(text, i);
+                const size_t len = Gb18030CharLength(text, i);
                 item.append(text, i, len);
                 i += len;
             }
@@ -103,7 +98,7 @@ std::vector<std::string> SplitDelimited(const std::string& text, char delimiter)
         } else {
             const size_t start = i;
             while (i < n && text[i] != delimiter)
-                i += CharLength(text, i);
+                i += Gb18030CharLength(text, i);
             item.assign(text, start, i - start);
         }
         items.push_back(std::move(item));

@@ -2,7 +2,7 @@
 // Taking web addresses apart, turning a link found on a page into an absolute address, and the
 // one rule by which every text of the program is split at a one-byte delimiter and joined again.
 //
-// All texts are 8-bit text (GBK bytes; a byte 0x81-0xFE starts a two-byte character). Positions
+// All texts are 8-bit text (GB18030 bytes, read by character as toolkit/Gb18030.h says). Positions
 // are 1-based byte positions. The engine stores these results as chapter keys and finds known
 // chapters by them, so their results, odd ones included, must never change.
 #include <string>

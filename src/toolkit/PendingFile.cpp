@@ -12,6 +12,8 @@
 #include "toolkit/FilePaths.h"
 #include "toolkit/TextCodec.h"
 
+using ToolkitText::FileStep;
+
 namespace {
 
 std::string FolderOf(const std::string& path)
@@ -45,7 +47,7 @@ PendingFile::PendingFile(std::string target) : target_(std::move(target))
     struct stat existing {};
     if (target_.empty() || target_.back() == '/' ||
         (::stat(target_.c_str(), &existing) == 0 && S_ISDIR(existing.st_mode))) {
-        Fail("无法写入", target_, EISDIR);
+        Fail(FileStep::Write, target_, EISDIR);
         return;
     }
     // Hidden and without the target's extension, so that no folder scan takes it for a real
@@ -55,7 +57,7 @@ PendingFile::PendingFile(std::string target) : target_(std::move(target))
     if (fd_ >= 0)
         temp_ = std::move(temp);
     else
-        Fail("无法在此文件夹中建立临时文件", FolderOf(target_), errno);
+        Fail(FileStep::MakeTemporary, FolderOf(target_), errno);
 }
 
 PendingFile::~PendingFile()
@@ -68,9 +70,9 @@ bool PendingFile::IsOpen() const
     return fd_ >= 0;
 }
 
-bool PendingFile::Fail(const char* utf8What, const std::string& path, int code)
+bool PendingFile::Fail(ToolkitText::FileStep step, const std::string& path, int code)
 {
-    error_ = Utf8ToGb(utf8What) + " \"" + PathToText(path) + "\": " + std::strerror(code);
+    error_ = ToolkitText::FileFailed(step, PathToText(path), code);
     return false;
 }
 
@@ -81,7 +83,7 @@ bool PendingFile::Write(const char* data, std::size_t size)
         if (written < 0) {
             if (errno == EINTR)
                 continue;
-            return Fail("无法写入", temp_, errno);
+            return Fail(FileStep::Write, temp_, errno);
         }
         data += written;
         size -= static_cast<std::size_t>(written);
@@ -96,12 +98,12 @@ bool PendingFile::Commit()
     // mkostemp made the file private; a new file is as readable as any the program writes.
     struct stat old {};
     const mode_t mode = ::stat(target_.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    bool done = ::fchmod(fd_, mode) == 0 || Fail("无法设置文件权限", temp_, errno);
-    done = done && (::fsync(fd_) == 0 || Fail("无法把文件写到磁盘", temp_, errno));
+    bool done = ::fchmod(fd_, mode) == 0 || Fail(FileStep::SetPermissions, temp_, errno);
+    done = done && (::fsync(fd_) == 0 || Fail(FileStep::Sync, temp_, errno));
     const int closed = ::close(fd_);
     fd_ = -1;
-    done = done && (closed == 0 || Fail("无法关闭文件", temp_, errno));
-    done = done && (::rename(temp_.c_str(), target_.c_str()) == 0 || Fail("无法替换文件", target_, errno));
+    done = done && (closed == 0 || Fail(FileStep::Close, temp_, errno));
+    done = done && (::rename(temp_.c_str(), target_.c_str()) == 0 || Fail(FileStep::Replace, target_, errno));
     if (!done) {
         Discard();
         return false;

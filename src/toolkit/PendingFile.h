@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "toolkit/ToolkitMessages.h"
+
 class PendingFile {
 public:
     // Creates the temporary file in the folder of `target` (a file-system path); see IsOpen().
@@ -26,7 +28,7 @@ public:
     const std::string& Error() const { return error_; }
 
 private:
-    bool Fail(const char* utf8What, const std::string& path, int code);
+    bool Fail(ToolkitText::FileStep step, const std::string& path, int code);
     void Discard();
 
     std::string target_;

@@ -9,6 +9,7 @@
 
 #include "toolkit/EcmaDialect.h"
 #include "toolkit/TextCodec.h"
+#include "toolkit/ToolkitMessages.h"
 
 static_assert(kUnsetOffset == PCRE2_UNSET);
 
@@ -84,7 +85,7 @@ struct TRegExp::Engine {
     {
         matchContext = pcre2_match_context_create(nullptr);
         if (matchContext == nullptr)
-            throw TRegExpError("regular expression: out of memory");
+            throw TRegExpError(ToolkitText::PatternOutOfMemory());
         pcre2_set_match_limit(matchContext, kMatchLimit);
         pcre2_set_heap_limit(matchContext, kHeapLimitKiB);
         jitStack = pcre2_jit_stack_create(kJitStackStart, kJitStackMax, nullptr);
@@ -135,9 +136,8 @@ TRegExp::Program& TRegExp::Compiled()
     if (program->code == nullptr) {
         const std::size_t sourceByte =
             sourceOffsets[std::min<std::size_t>(errorOffset, sourceOffsets.size() - 1)];
-        throw TRegExpError("regular expression error at offset " +
-                           std::to_string(CharacterOffset(utf8Pattern, sourceByte)) + ": " +
-                           EngineMessage(errorCode));
+        throw TRegExpError(ToolkitText::PatternRejected(CharacterOffset(utf8Pattern, sourceByte),
+                                                        EngineMessage(errorCode)));
     }
     // Without JIT (an unsupported machine) the interpreter does the same work, only slower.
     pcre2_jit_compile(program->code, PCRE2_JIT_COMPLETE);
@@ -146,7 +146,7 @@ TRegExp::Program& TRegExp::Compiled()
     program->groupCount = static_cast<int>(captures);
     program->matchData = pcre2_match_data_create_from_pattern(program->code, nullptr);
     if (program->matchData == nullptr)
-        throw TRegExpError("regular expression: out of memory");
+        throw TRegExpError(ToolkitText::PatternOutOfMemory());
 
     if (recent.size() == kRecentPrograms)
         recent.pop_back();
@@ -171,7 +171,7 @@ void TRegExp::ForEachMatch(const std::string& utf8Subject, OnMatch onMatch)
         if (rc == PCRE2_ERROR_NOMATCH)
             return;
         if (rc < 0)
-            throw TRegExpError("regular expression gave up: " + EngineMessage(rc));
+            throw TRegExpError(ToolkitText::PatternGaveUp(EngineMessage(rc)));
         options = PCRE2_NO_UTF_CHECK;
         const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(program.matchData);
         onMatch(ovector, program.groupCount);

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <stdexcept>
 
+#include "toolkit/ToolkitMessages.h"
+
 namespace {
 
 // A converter that lives for the thread; iconv descriptors are not safe to share.
@@ -13,7 +15,7 @@ public:
     Converter(const char* to, const char* from) : handle_(iconv_open(to, from))
     {
         if (handle_ == reinterpret_cast<iconv_t>(-1))
-            throw std::runtime_error(std::string("iconv cannot convert ") + from + " to " + to);
+            throw std::runtime_error(ToolkitText::ConverterUnavailable(from, to));
     }
     ~Converter() { iconv_close(handle_); }
     Converter(const Converter&) = delete;

@@ -1,5 +1,6 @@
 // Data sets: the chapter grid's rows and the rule editor's rows.
 #include <gtest/gtest.h>
+#include <sqlcipher/sqlite3.h>
 
 #include "LibraryFixture.h"
 #include "db/DbDataSet.h"
@@ -26,6 +27,12 @@ protected:
     int resets = 0;
     std::vector<int> changed;
 };
+
+// Lets statements write but refuses every SELECT: a posted row can be stored but not read back.
+int RefuseSelect(void*, int action, const char*, const char*, const char*, const char*)
+{
+    return action == SQLITE_SELECT ? SQLITE_DENY : SQLITE_OK;
+}
 
 }  // namespace
 
@@ -84,6 +91,36 @@ TEST_F(DataSetTest, FailedPostRaisesAndKeepsTheEdit)
     grid.SetField("typeb", 1LL);
     EXPECT_THROW(grid.Post(), DbError);  // the row is gone
     EXPECT_THROW(grid.SetField("nosuch", 1LL), DbError);
+}
+
+TEST_F(DataSetTest, PostWhoseRowCannotBeReadBackRaisesAndKeepsNothing)
+{
+    const SqlStatement all{"SELECT * FROM booktit ORDER BY id", {}};
+    const std::string before = Rows(all);
+    grid.Open(Sql::SelectBookChapters("1"));
+    sqlite3_set_authorizer(connection.Handle(), RefuseSelect, nullptr);
+
+    grid.Edit();
+    grid.SetField("namec", std::string("edited"));
+    try {
+        grid.Post();
+        ADD_FAILURE() << "posted";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(GbToUtf8(e.what()).starts_with("记录没有保存: ")) << GbToUtf8(e.what());
+        EXPECT_NE(std::string(e.what()).find("not authorized"), std::string::npos);
+    }
+    EXPECT_EQ(grid.CurrentState(), DbDataSet::State::Edit);
+    grid.Cancel();
+    grid.Insert();
+    grid.SetField("name", std::string("9"));
+    EXPECT_THROW(grid.Post(), DbError);
+    EXPECT_EQ(grid.CurrentState(), DbDataSet::State::Insert);
+
+    sqlite3_set_authorizer(connection.Handle(), nullptr, nullptr);
+    EXPECT_EQ(Rows(all), before);
+    EXPECT_EQ(grid.Value(0, grid.FieldIndex("namec")), "title1");
+    grid.Post();  // once the cause is gone the same insert is written once
+    EXPECT_EQ(Rows({"SELECT count(*) FROM booktit WHERE name='9'", {}}), "1\n");
 }
 
 TEST_F(DataSetTest, InsertedRuleGetsItsKeyAndDeletedKeysAreNotReused)

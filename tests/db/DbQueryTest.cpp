@@ -193,6 +193,26 @@ TEST_F(LibraryTest, ReadingAFailedQueryRaisesTheReason)
     EXPECT_EQ(RaisedBy([&] { query.RecordCount(); }), Utf8ToGb("查询未打开"));
 }
 
+TEST_F(LibraryTest, FaultsReachTheUserInChineseWithTheirDetail)
+{
+    ASSERT_TRUE(ExecSql(query, Sql::InsertBook("n", "http://a/b", "1", "x1", "1", 2)));
+    ASSERT_TRUE(OpenSql(query, Sql::SelectAllBooks()));
+    DbConnection closed;
+    const struct {
+        std::string raised;  // 8-bit text
+        const char* text;    // UTF-8
+    } cases[] = {
+        {RaisedBy([&] { query.AsString("nosuch"); }), "没有这一列: nosuch"},
+        {RaisedBy([&] { query.AsInteger("endadr"); }), "不是整数: \"x1\""},
+        {RaisedBy([&] { query.Next(), query.AsString(0); }), "查询没有当前记录"},
+        {(closed.Open(dir.File("missing.mdb"), kDatabasePassword), closed.LastError()),
+         "数据库文件不存在: "},
+        {closed.EngineMessage(), "数据库没有打开"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(GbToUtf8(c.raised).starts_with(c.text)) << GbToUtf8(c.raised);
+}
+
 TEST_F(LibraryTest, BatchesCommitOnlyAtTheOutermostAndRollBackWhenAbandoned)
 {
     DbConnection other;

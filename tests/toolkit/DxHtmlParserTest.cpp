@@ -2,8 +2,11 @@
 
 #include "support/TempAppDir.h"
 #include "toolkit/html/DxHtmlParser.h"
+#include "toolkit/html/HtmlNesting.h"
+#include "toolkit/html/HtmlTree.h"
 #include "toolkit/TextCodec.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -115,6 +118,9 @@ TEST(DxHtmlParser, InnerTextRendersLikeABrowser)
         {"<!-- note -->shown<noscript>off</noscript>", "shown"},
         {"<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>", "a\tb\r\nc"},
         {"中文<br>第二行", "中文\r\n第二行"},
+        // Ruby's fallback parentheses are for plain text like this.
+        {"性能<rp>(</rp><rt>ビルド</rt><rp>)</rp>", "性能(ビルド)"},
+        {"<ruby>漢<rp>（</rp><rt>かん</rt><rp>）</rp></ruby>字", "漢（かん）字"},
     };
     TDxHtmlParser parser;
     for (const Case& c : cases)
@@ -305,6 +311,41 @@ TEST(DxHtmlParser, HostileMarkupLoadsQuickly)
     for (const Case& c : cases)
         EXPECT_EQ(RootText(parser, c.html), c.text) << c.html.substr(0, 40);
     EXPECT_EQ(parser.Tables().TableByName("x"), nullptr);
+}
+
+TEST(DxHtmlParser, ElementsPastTheDepthLimitStayBesideEachOther)
+{
+    // A contents list under 100,000 unclosed blocks: every link keeps its address and title,
+    // inline markup inside a link included.
+    const std::string list = "<ul><li><a href=\"1.htm\">第一章</a></li>"
+                             "<li><a href=\"2.htm\"><b>第</b>二<font>章</font></a>"
+                             "<li><span><a href=\"3.htm\">第三章</a></span>"
+                             "<a href=\"4.htm\">第四章<a href=\"5.htm\">第五章</a></ul>";
+    TDxHtmlParser parser;
+    parser.LoadHtml(Gb(Repeat("<div>", 100000) + list + "<p>after"));
+    TDxWebElementCollection& all = parser.Elements();
+    std::vector<std::string> links;
+    for (int i = 0; i < all.Count(); ++i)
+        if (all.ItemByIndex(i)->tagName() == "A")
+            links.push_back(all.ItemByIndex(i)->getAttribute("href") + " " +
+                            GbToUtf8(all.ItemByIndex(i)->innerText()));
+    EXPECT_EQ(links, (std::vector<std::string>{"1.htm 第一章", "2.htm 第二章", "3.htm 第三章",
+                                                "4.htm 第四章", "5.htm 第五章"}));
+    const std::string text = GbToUtf8(all.ItemByIndex(0)->innerText());
+    EXPECT_TRUE(text.starts_with("第一章\r\n第二章")) << text.substr(0, 60);
+    EXPECT_TRUE(text.ends_with("第五章\r\n\r\nafter")) << text.substr(text.size() - std::min<size_t>(60, text.size()));
+
+    // However deep the markup goes, the tree stays within the limit (no walk of it goes
+    // 100,000 deep).
+    const HtmlTree tree(Repeat("<div>", 100000) + list);
+    size_t deepest = 0;
+    for (const GumboNode* element : tree.Elements()) {
+        size_t depth = 0;
+        for (const GumboNode* e = element; e->parent != nullptr; e = e->parent)
+            ++depth;
+        deepest = std::max(deepest, depth);
+    }
+    EXPECT_LE(deepest, size_t(kMaxHtmlNesting) + 4);
 }
 
 TEST(DxHtmlParser, OrdinaryNestingIsKept)

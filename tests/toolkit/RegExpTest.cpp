@@ -254,3 +254,17 @@ TEST(RegExp, CatastrophicBacktrackingRaisesInsteadOfHanging)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
     EXPECT_EQ(re.Execute("aaa").Count(), 1);  // the object stays usable
 }
+
+TEST(RegExp, AbandonedSearchIsToldInChineseWithTheEnginesMessage)
+{
+    TRegExp re;
+    re.SetPattern("(a+)+$");
+    try {
+        re.Execute(std::string(40, 'a') + "b");
+        ADD_FAILURE() << "no limit reached";
+    } catch (const TRegExpError& e) {
+        const std::string text = GbToUtf8(e.what());
+        EXPECT_TRUE(text.starts_with("正则表达式放弃了匹配: ")) << text;
+        EXPECT_NE(text.find("limit"), std::string::npos) << text;
+    }
+}

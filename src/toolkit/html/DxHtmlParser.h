@@ -5,6 +5,7 @@
 //
 // Elements and the table wrapper handed out stay valid until the next LoadHtml that parses.
 #include "toolkit/html/DxHtmlElement.h"
+#include "toolkit/ToolkitMessages.h"
 
 #include <memory>
 #include <string>
@@ -12,12 +13,6 @@
 
 class HtmlTree;
 
-// "构建HTMLDocument接口失败": the document could not be built.
-inline constexpr char kHtmlDocumentCreateError[] =
-    "\xB9\xB9\xBD\xA8" "HTMLDocument" "\xBD\xD3\xBF\xDA\xCA\xA7\xB0\xDC";
-// "找不到唯一的元素: ", followed by the name, when several elements carry a name.
-inline constexpr char kNoSingleElementError[] =
-    "\xD5\xD2\xB2\xBB\xB5\xBD\xCE\xA8\xD2\xBB\xB5\xC4\xD4\xAA\xCB\xD8: ";
 
 class TDxWebElementCollection {
 public:

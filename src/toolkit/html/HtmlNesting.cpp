@@ -1,6 +1,7 @@
 #include "toolkit/html/HtmlNesting.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -9,6 +10,13 @@
 #include <vector>
 
 namespace {
+
+// Bytes [from, to) of the text give way to `text`.
+struct HtmlEdit {
+    size_t from;
+    size_t to;
+    std::string text;
+};
 
 using Names = std::span<const std::string_view>;
 
@@ -60,6 +68,15 @@ bool IsSpecial(std::string_view name)
         "summary", "table", "tbody", "td", "template", "tfoot", "th", "thead", "tr", "ul",
         "foreignobject", "desc", "mi", "mo", "mn", "ms", "mtext", "annotation-xml"};
     return special.count(name) != 0;
+}
+
+// Whether an element opened past the depth limit inside the element that stands there already
+// joins it (its tags left out, its text kept in that element) instead of taking its place: inline
+// markup within an inline element, such as <b> within a link. A link never joins another element:
+// links are what a contents page is read for.
+bool JoinsOverflow(std::string_view open, std::string_view name)
+{
+    return !IsSpecial(open) && !IsSpecial(name) && name != "a";
 }
 
 // Start tags that close an open <p>.
@@ -140,8 +157,8 @@ public:
     {
     }
 
-    // Byte ranges [first, second) of the tags to leave out, in text order.
-    std::vector<std::pair<size_t, size_t>> Run()
+    // The changes to the text, in text order.
+    std::vector<HtmlEdit> Run()
     {
         const size_t n = s_.size();
         size_t i = 0;
@@ -183,14 +200,19 @@ public:
                 break;  // an unfinished tag at the end is dropped by the tokenizer anyway
             i = close + 1;
             if (withoutFormatting_ && IsFormatting(name)) {
-                cuts_.emplace_back(start, i);
+                edits_.push_back({start, i, {}});
                 continue;
             }
             if (isEnd) {
                 EndTag(name, start, i);
                 continue;
             }
+            closedOverflow_.reset();
             CloseImplied(name);
+            // Said outright rather than left to the tree builder's own implied closes, which may
+            // judge scope otherwise than this scan.
+            if (closedOverflow_)
+                CloseOverflowAt(*closedOverflow_, start, start, IsSpecial(name));
             if (name == "plaintext")
                 break;  // everything after it is text
             if (IsRawText(name)) {
@@ -202,7 +224,7 @@ public:
             if (!NeverNests(name))
                 StartTag(std::move(name), start, i);
         }
-        return std::move(cuts_);
+        return std::move(edits_);
     }
 
     // True when the scan stopped because too many different formatting elements get reopened.
@@ -211,12 +233,39 @@ public:
 private:
     static constexpr size_t kNone = size_t(-1);
 
+    // Kept: in the tree where the markup puts it. Overflow: opened past the depth limit, kept,
+    // but as a child of the element at the limit (at most one such element is open at a time:
+    // the next one closes it and takes its place, as browsers attach such elements to the
+    // element at the limit). Out: not in the tree (its tags are left out, its text stays in the
+    // element around it), or an overflow element closed early.
+    enum class Mode { Kept, Overflow, Out };
+
     struct Open {
         std::string name;
         std::string tag;  // the start tag's text, for formatting elements
-        bool leftOut;
+        Mode mode;
         size_t specials;  // special elements open up to and including this one
+        size_t from, to;  // of the start tag
     };
+
+    // Closes the overflow element `open` in the text at `at`, where a tag from `at` to `end` is
+    // left out (or none when `end` is `at`). An element that holds nothing and carries no
+    // attribute is left out instead, unless it is a block whose line break nothing else gives
+    // (no block follows it): a hostile page holds thousands of such elements, each of which
+    // would cost the tree builder a walk over the open elements.
+    void CloseOverflowAt(const Open& open, size_t at, size_t end, bool blockFollows)
+    {
+        const bool bare = open.to - open.from == open.name.size() + 2 &&
+                          s_.find_first_not_of(" \t\r\n\f", open.to) >= at &&
+                          (blockFollows || !IsSpecial(open.name));
+        if (bare) {
+            edits_.push_back({open.from, open.to, {}});
+            if (end != at)
+                edits_.push_back({at, end, {}});
+        } else {
+            edits_.push_back({at, end, "</" + open.name + ">"});
+        }
+    }
 
     // Number of special elements opened inside the element at `position`.
     size_t SpecialsInside(size_t position) const
@@ -282,46 +331,60 @@ private:
 
     void StartTag(std::string name, size_t from, size_t to)
     {
-        const bool leftOut = depth_ >= kMaxHtmlNesting;
-        if (leftOut)
-            cuts_.emplace_back(from, to);
-        else
+        Mode mode = Mode::Kept;
+        if (depth_ < kMaxHtmlNesting) {
             ++depth_;
+        } else if (overflow_ != kNone && JoinsOverflow(open_[overflow_].name, name)) {
+            mode = Mode::Out;
+            edits_.push_back({from, to, {}});
+        } else {
+            if (overflow_ != kNone) {
+                CloseOverflowAt(open_[overflow_], from, from, IsSpecial(name));
+                open_[overflow_].mode = Mode::Out;
+            }
+            mode = Mode::Overflow;
+            overflow_ = open_.size();
+        }
         positions_[name].push_back(open_.size());
         std::string tag = IsFormatting(name) ? s_.substr(from, to - from) : std::string();
         const size_t specials = (open_.empty() ? 0 : open_.back().specials) + IsSpecial(name);
-        open_.push_back({std::move(name), std::move(tag), leftOut, specials});
+        open_.push_back({std::move(name), std::move(tag), mode, specials, from, to});
     }
 
-    // Closes the element at `position` and everything opened inside it. Returns whether that
-    // element had been left out.
-    bool CloseFrom(size_t position)
+    // Closes the element at `position` and everything opened inside it. Returns how that
+    // element stood, or nothing when no element was closed. The name of an overflow element
+    // closed on the way is left in closedOverflow_.
+    std::optional<Mode> CloseFrom(size_t position)
     {
         if (position == kNone)
-            return false;
-        bool leftOut = false;
+            return std::nullopt;
+        Mode mode = Mode::Kept;
         while (open_.size() > position) {
             Open& top = open_.back();
             positions_[top.name].pop_back();
-            if (!top.leftOut)
+            if (top.mode == Mode::Kept)
                 --depth_;
+            if (top.mode == Mode::Overflow) {
+                closedOverflow_ = top;
+                overflow_ = kNone;
+            }
             // A formatting element closed because an element around it closed is reopened by
             // the tree builder in the blocks that follow.
-            if (open_.size() - 1 != position && !top.tag.empty() && !top.leftOut)
+            if (open_.size() - 1 != position && !top.tag.empty() && top.mode != Mode::Out)
                 reopened_.insert(top.tag);
-            leftOut = top.leftOut;
+            mode = top.mode;
             open_.pop_back();
         }
-        return leftOut;
+        return mode;
     }
 
     // Closing an inline element (a stray end tag, or a link closed by the next link): when
     // structure was opened inside it, that stays open (for a formatting element the tree
     // builder moves it out and reopens the formatting inside it), so the depth stays.
-    bool CloseInline(size_t position)
+    std::optional<Mode> CloseInline(size_t position)
     {
         if (position == kNone || SpecialsInside(position) > 0)
-            return false;
+            return std::nullopt;
         return CloseFrom(position);
     }
 
@@ -329,28 +392,37 @@ private:
     void EndTag(const std::string& name, size_t from, size_t to)
     {
         const std::string_view self[] = {name};
-        bool leftOut = false;
+        std::optional<Mode> closed;
+        closedOverflow_.reset();
         if (OneOf(name, {"table", "tbody", "thead", "tfoot", "tr", "td", "th"})) {
-            leftOut = CloseFrom(OutermostWithin(self, kTableScope));
+            closed = CloseFrom(OutermostWithin(self, kTableScope));
         } else {
             const size_t at = Innermost(self);
             const size_t boundary = Innermost(kScope);
             if (at == kNone || (boundary != kNone && boundary > at))
                 return;
-            leftOut = IsSpecial(name) ? CloseFrom(at) : CloseInline(at);
+            closed = IsSpecial(name) ? CloseFrom(at) : CloseInline(at);
         }
-        if (leftOut)
-            cuts_.emplace_back(from, to);
+        // The end tag of an element that is not in the tree goes; when the overflow element
+        // was opened inside it (after it was closed early), that one is closed in its place.
+        if (closed == Mode::Out) {
+            if (closedOverflow_)
+                CloseOverflowAt(*closedOverflow_, from, to, false);
+            else
+                edits_.push_back({from, to, {}});
+        }
     }
 
     const std::string& s_;
     const bool withoutFormatting_;
     bool tooMuchFormatting_ = false;
-    int depth_ = 0;
+    int depth_ = 0;  // kept elements open
+    size_t overflow_ = kNone;  // position of the open overflow element
+    std::optional<Open> closedOverflow_;
     std::vector<Open> open_;
     std::unordered_map<std::string, std::vector<size_t>> positions_;  // by name, innermost last
     std::unordered_set<std::string> reopened_;
-    std::vector<std::pair<size_t, size_t>> cuts_;
+    std::vector<HtmlEdit> edits_;
 };
 
 }  // namespace
@@ -358,17 +430,18 @@ private:
 bool LimitHtmlNesting(const std::string& utf8, std::string& limited)
 {
     NestingScanner scanner(utf8, false);
-    auto cuts = scanner.Run();
+    auto edits = scanner.Run();
     if (scanner.TooMuchFormatting())
-        cuts = NestingScanner(utf8, true).Run();
-    if (cuts.empty())
+        edits = NestingScanner(utf8, true).Run();
+    if (edits.empty())
         return false;
     std::string out;
     out.reserve(utf8.size());
     size_t at = 0;
-    for (const auto& [from, to] : cuts) {
-        out.append(utf8, at, from - at);
-        at = to;
+    for (const HtmlEdit& edit : edits) {
+        out.append(utf8, at, edit.from - at);
+        out += edit.text;
+        at = edit.to;
     }
     out.append(utf8, at, std::string::npos);
     limited = std::move(out);

@@ -5,14 +5,15 @@
 
 namespace {
 
-// Elements a browser does not render, so their text is not shown.
+// Elements a browser does not render, so their text is not shown. Ruby's <rp> is shown: its
+// parentheses are there for a reader of plain text, which this text is.
 bool IsHidden(GumboTag tag)
 {
     switch (tag) {
     case GUMBO_TAG_HEAD: case GUMBO_TAG_TITLE: case GUMBO_TAG_SCRIPT: case GUMBO_TAG_STYLE:
     case GUMBO_TAG_TEMPLATE: case GUMBO_TAG_NOSCRIPT: case GUMBO_TAG_IFRAME:
     case GUMBO_TAG_NOEMBED: case GUMBO_TAG_NOFRAMES: case GUMBO_TAG_TEXTAREA:
-    case GUMBO_TAG_DATALIST: case GUMBO_TAG_RP:
+    case GUMBO_TAG_DATALIST:
         return true;
     default:
         return false;

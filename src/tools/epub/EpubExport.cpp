@@ -11,6 +11,7 @@
 #include "toolkit/AppDir.h"
 #include "toolkit/html/DxHtmlParser.h"
 #include "toolkit/FilePaths.h"
+#include "toolkit/Gb18030.h"
 #include "toolkit/TextCodec.h"
 #include "tools/epub/EpubChapterDocument.h"
 #include "tools/epub/EpubChapterText.h"
@@ -179,14 +180,11 @@ EpubExportResult ExportEpub(const EpubExportRequest& request, const EpubExportPr
 
 std::filesystem::path ProposedEpubPath(const std::string& bookName)
 {
-    // GB18030: a lead byte starts a character of two bytes, or of four when a digit follows;
-    // its later bytes may look like '\\' or '|' and must stay.
+    // The later bytes of a character may look like '\\' or '|' and must stay.
     std::string name;
     for (size_t i = 0; i < bookName.size(); ++i) {
         const auto c = static_cast<unsigned char>(bookName[i]);
-        if (c >= 0x81 && c <= 0xFE && i + 1 < bookName.size()) {
-            const auto next = static_cast<unsigned char>(bookName[i + 1]);
-            const size_t length = (next >= 0x30 && next <= 0x39) ? 4 : 2;
+        if (const size_t length = Gb18030CharLength(bookName, i); length > 1) {
             name.append(bookName, i, length);
             i += length - 1;
             continue;

@@ -1,7 +1,6 @@
 #include "tools/epub/TForm8.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGridLayout>
@@ -13,7 +12,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "toolkit/ErrorReport.h"
 #include "toolkit/FilePaths.h"
 #include "toolkit/HandlerGuard.h"
 #include "toolkit/TextCodec.h"
@@ -21,19 +19,7 @@
 #include "tools/common/StoredChapters.h"
 #include "tools/common/ToolHost.h"
 
-namespace {
-
-QLabel* BuddyLabel(const QString& caption, QWidget* control)
-{
-    auto* label = new QLabel(caption);
-    label->setBuddy(control);
-    control->setAccessibleName(caption);
-    return label;
-}
-
-}  // namespace
-
-TForm8::TForm8(ToolHost& host, QWidget* parent) : QDialog(parent), host_(host)
+TForm8::TForm8(ToolHost& host, QWidget* parent) : ToolWindow(host, parent)
 {
     setObjectName(QStringLiteral("Form8"));
     setWindowTitle(QStringLiteral("EPUB电子书制作"));
@@ -88,6 +74,7 @@ void TForm8::BuildControls()
     layout->addLayout(grid);
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    SetBusyControls({GroupBox1, Edit1, CheckBox1, Edit2, Button3, Button1, Button2});
 
     Prompts& prompts = host_.UserPrompts();
     ConnectGuarded(prompts, Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
@@ -166,23 +153,13 @@ void TForm8::Button1Click()
 
     EpubExportProgress progress;
     progress.chapter = [this](int number, int total, const std::string& title) {
-        host_.ShowStatus(0, Utf8ToGb("正在处理 ") + title);
-        host_.ShowStatus(1, std::to_string(number) + "/" + std::to_string(total));
-        QCoreApplication::processEvents();
+        ShowChapterProgress(number, total, title);
     };
     progress.waiting = [] { QCoreApplication::processEvents(); };
     progress.writing = [](double) { QCoreApplication::processEvents(); };
 
-    SetBusy(true);
-    EpubExportResult result;
-    try {
-        result = ExportEpub(request, progress);
-    } catch (...) {
-        SetBusy(false);
-        host_.ShowStatus(0, Utf8ToGb("EPUB电子书制作失败"));
-        throw;  // shown by the handler guard
-    }
-    SetBusy(false);
+    const EpubExportResult result =
+        RunBusy("EPUB电子书制作失败", [&] { return ExportEpub(request, progress); });
     if (!result.written) {
         host_.ShowStatus(0, "");
         prompts.Inform(Utf8ToGb("选择的" + std::to_string(result.leftOut)
@@ -195,28 +172,4 @@ void TForm8::Button1Click()
         message += Utf8ToGb("\r\n有" + std::to_string(result.leftOut) + "个章节没有保存的正文,未收入。");
     prompts.Inform(message);
     accept();
-}
-
-void TForm8::SetBusy(bool busy)
-{
-    busy_ = busy;
-    for (QWidget* control : std::initializer_list<QWidget*>{GroupBox1, Edit1, CheckBox1, Edit2, Button3,
-                                                            Button1, Button2})
-        control->setEnabled(!busy);
-}
-
-void TForm8::reject()
-{
-    if (!busy_)
-        QDialog::reject();
-}
-
-void TForm8::closeEvent(QCloseEvent* event)
-{
-    ReportErrors(host_.UserPrompts(), [&] {
-        if (busy_)
-            event->ignore();
-        else
-            QDialog::closeEvent(event);
-    });
 }

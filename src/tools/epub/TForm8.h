@@ -2,11 +2,10 @@
 // The EPUB export window: which chapters, the author, whether pictures go in, and the file.
 // The export itself is window-free (EpubExport.h); this window collects the settings, asks
 // before replacing a file and shows the progress in the main window's status bar.
-#include <QDialog>
-
 #include <filesystem>
 
 #include "db/Records.h"
+#include "tools/common/UiToolWindow.h"
 #include "tools/epub/UiEpubPictureConverter.h"
 
 class QCheckBox;
@@ -14,9 +13,9 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class ToolHost;
 
-class TForm8 : public QDialog {
+// Esc and the frame's close button do nothing while a book is being written.
+class TForm8 : public ToolWindow {
     Q_OBJECT
 public:
     TForm8(ToolHost& host, QWidget* parent = nullptr);
@@ -41,19 +40,9 @@ public:
     void Button2Click();
     void Button3Click();
 
-public slots:
-    // Esc and the frame's close button do nothing while a book is being written.
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void BuildControls();
-    void SetBusy(bool busy);
 
-    ToolHost& host_;
     TMType book_;
     UiEpubPictureConverter converter_;
-    bool busy_ = false;
 };

@@ -11,16 +11,14 @@
 
 #include "toolkit/HandlerGuard.h"
 #include "toolkit/TextCodec.h"
+#include "tools/common/UiToolWindow.h"
 #include "tools/pattern/PatternTest.h"
 
 namespace {
 
 void AddLabeled(QGridLayout* grid, int row, const QString& caption, QWidget* field)
 {
-    auto* label = new QLabel(caption);
-    label->setBuddy(field);
-    field->setAccessibleName(caption);
-    grid->addWidget(label, row, 0, Qt::AlignRight | (qobject_cast<QLineEdit*>(field) ? Qt::AlignVCenter : Qt::AlignTop));
+    grid->addWidget(BuddyLabel(caption, field), row, 0, Qt::AlignRight | (qobject_cast<QLineEdit*>(field) ? Qt::AlignVCenter : Qt::AlignTop));
     grid->addWidget(field, row, 1);
 }
 

@@ -1,9 +1,7 @@
 #include "tools/txt/TForm5.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -15,22 +13,14 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "toolkit/ErrorReport.h"
 #include "toolkit/HandlerGuard.h"
 #include "toolkit/TextCodec.h"
 #include "tools/common/StoredChapters.h"
 #include "tools/common/ToolHost.h"
+#include "tools/common/UiToolWindow.h"
 #include "tools/txt/TxtExport.h"
 
 namespace {
-
-QLabel* BuddyLabel(const QString& caption, QWidget* control)
-{
-    auto* label = new QLabel(caption);
-    label->setBuddy(control);
-    control->setAccessibleName(caption);
-    return label;
-}
 
 QGroupBox* ChoiceGroup(const QString& title, QRadioButton* first, QRadioButton* second)
 {
@@ -52,7 +42,7 @@ QString BoxText(const std::string& text8bit)
 
 }  // namespace
 
-TForm5::TForm5(ToolHost& host, QWidget* parent) : QDialog(parent), host_(host)
+TForm5::TForm5(ToolHost& host, QWidget* parent) : ToolWindow(host, parent)
 {
     setObjectName(QStringLiteral("Form5"));
     setWindowTitle(QStringLiteral("TXT文档制作"));
@@ -121,6 +111,8 @@ void TForm5::BuildControls()
     layout->addWidget(BuddyLabel(QStringLiteral("排版预览"), Memo1));
     layout->addWidget(Memo1, 1);
     layout->addLayout(buttons);
+    SetBusyControls(
+        {GroupBox1, GroupBox2, CheckBox1, CheckBox2, ComboBox1, Edit1, Memo1, Button1, Button2});
 
     Prompts& prompts = host_.UserPrompts();
     // Also a choice made without the mouse or through the accessibility bus.
@@ -196,20 +188,10 @@ void TForm5::Button1Click()
     request.oneFile = RadioButton4->isChecked();
 
     const TxtExportProgress progress = [this](int number, int total, const std::string& title) {
-        host_.ShowStatus(0, Utf8ToGb("正在处理 ") + title);
-        host_.ShowStatus(1, std::to_string(number) + "/" + std::to_string(total));
-        QCoreApplication::processEvents();
+        ShowChapterProgress(number, total, title);
     };
-    SetBusy(true);
-    TxtExportResult result;
-    try {
-        result = ExportTxt(request, progress);
-    } catch (...) {
-        SetBusy(false);
-        host_.ShowStatus(0, Utf8ToGb("TXT文本制作失败"));
-        throw;  // shown by the handler guard
-    }
-    SetBusy(false);
+    const TxtExportResult result =
+        RunBusy("TXT文本制作失败", [&] { return ExportTxt(request, progress); });
     if (result.collected == 0) {
         prompts.Inform(Utf8ToGb(all ? "此书还没有章节,没有制作TXT文本。"
                                     : "没有选中的章节,没有制作TXT文本。\r\n请先在章节列表中选中要制作的章节,"
@@ -219,28 +201,4 @@ void TForm5::Button1Click()
     host_.ShowStatus(0, Utf8ToGb("TXT文本制作完成"));
     prompts.Inform(Utf8ToGb("TXT文本制作完成\r\n在文件夹Book/Txt"));
     accept();
-}
-
-void TForm5::SetBusy(bool busy)
-{
-    busy_ = busy;
-    for (QWidget* control : std::initializer_list<QWidget*>{GroupBox1, GroupBox2, CheckBox1, CheckBox2, ComboBox1,
-                                                            Edit1, Memo1, Button1, Button2})
-        control->setEnabled(!busy);
-}
-
-void TForm5::reject()
-{
-    if (!busy_)
-        QDialog::reject();
-}
-
-void TForm5::closeEvent(QCloseEvent* event)
-{
-    ReportErrors(host_.UserPrompts(), [&] {
-        if (busy_)
-            event->ignore();
-        else
-            QDialog::closeEvent(event);
-    });
 }

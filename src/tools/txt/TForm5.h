@@ -2,11 +2,10 @@
 // The TXT export window: which chapters, one file or many, the template and its options. The
 // templates and the export are window-free (TxtTemplates.h, TxtExport.h); this window collects
 // the settings and shows the progress in the main window's status bar.
-#include <QDialog>
-
 #include <vector>
 
 #include "db/Records.h"
+#include "tools/common/UiToolWindow.h"
 #include "tools/txt/TxtTemplates.h"
 
 class QCheckBox;
@@ -16,9 +15,9 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class ToolHost;
 
-class TForm5 : public QDialog {
+// Esc and the frame's close button do nothing while the files are being written.
+class TForm5 : public ToolWindow {
     Q_OBJECT
 public:
     TForm5(ToolHost& host, QWidget* parent = nullptr);
@@ -46,23 +45,13 @@ public:
     void Button1Click();
     void Button2Click();
 
-public slots:
-    // Esc and the frame's close button do nothing while the files are being written.
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
 private:
     void BuildControls();
     void FillTemplates();
     // The check boxes, the extension box and the preview from format_.
     void ShowFormat();
-    void SetBusy(bool busy);
 
-    ToolHost& host_;
     TMType book_;
     std::vector<TxtTemplateEntry> templates_;
     TxtFormat format_;
-    bool busy_ = false;
 };
