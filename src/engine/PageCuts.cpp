@@ -1,5 +1,6 @@
 #include "engine/PageCuts.h"
 
+#include "toolkit/Gb18030.h"
 #include "toolkit/MyFunction.h"
 
 namespace {
@@ -24,16 +25,6 @@ int FirstPosition(const std::string& text, const std::string& needle)
     return at == std::string::npos ? 0 : static_cast<int>(at + 1);
 }
 
-// Bytes of the GB18030 character that starts at `i`: 1, or 2 and 4 after a lead byte.
-size_t CharacterLength(const std::string& text, size_t i)
-{
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (lead < 0x81 || lead > 0xFE || i + 1 >= text.size())
-        return 1;
-    const auto second = static_cast<unsigned char>(text[i + 1]);
-    return (second >= 0x30 && second <= 0x39 && i + 3 < text.size()) ? 4 : 2;
-}
-
 // Whether the byte just before 0-based `marker` ends a character of two or four bytes, the
 // characters counted from 0-based `from`. Such a byte is kept with its character: the cut
 // leaves out the byte before an end marker only when that byte is a character of its own.
@@ -41,7 +32,7 @@ bool WideCharacterEndsAt(const std::string& text, size_t from, size_t marker)
 {
     size_t i = from;
     while (i < marker) {
-        const size_t length = CharacterLength(text, i);
+        const size_t length = Gb18030CharLength(text, i);
         if (i + length == marker)
             return length > 1;
         i += length;

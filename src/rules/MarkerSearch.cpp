@@ -1,5 +1,7 @@
 #include "rules/MarkerSearch.h"
 
+#include "toolkit/Gb18030.h"
+
 #include <algorithm>
 #include <set>
 
@@ -11,16 +13,6 @@ constexpr std::size_t kMaxTagsGrown = 4;
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-// Bytes of the 8-bit character that starts at `at`.
-std::size_t CharWidth(const std::string& text, std::size_t at)
-{
-    const auto c = static_cast<unsigned char>(text[at]);
-    if (c < 0x81 || c > 0xFE || at + 1 >= text.size())
-        return 1;
-    const auto second = static_cast<unsigned char>(text[at + 1]);
-    return (second >= 0x30 && second <= 0x39 && at + 3 < text.size()) ? 4 : 2;
 }
 
 void Add(std::vector<MarkerCandidate>& out, std::set<std::string>& seen, const std::string& text, std::size_t at,
@@ -76,14 +68,12 @@ int MarkerCost(const std::string& marker, const std::string& pageTitle)
     if (text8bit)
         cost += 40;
     // Words of the book's own title change from book to book of the site.
-    for (std::size_t i = 0; i + 4 <= marker.size(); ++i) {
-        if (static_cast<unsigned char>(marker[i]) < 0x81)
-            continue;
-        if (!pageTitle.empty() && pageTitle.find(marker.substr(i, 4)) != std::string::npos) {
+    for (std::size_t i = 0; i + 4 <= marker.size(); i += Gb18030CharLength(marker, i)) {
+        if (Gb18030CharLength(marker, i) > 1 && !pageTitle.empty() &&
+            pageTitle.find(marker.substr(i, 4)) != std::string::npos) {
             cost += 400;
             break;
         }
-        ++i;
     }
     // The first tag's own name for itself: an id or class made of words is what a site keeps
     // from page to page; one with digits numbers a chapter or an advertisement.
@@ -141,7 +131,7 @@ std::vector<MarkerCandidate> MarkersStartingIn(const std::string& page, const Pa
         // A few characters of the text before the tag with the tag: "正文</dt>".
         if (t > 0 && tags[t - 1].end < at && tags[t - 1].end >= from) {
             std::vector<std::size_t> starts;
-            for (std::size_t i = tags[t - 1].end; i < at; i += CharWidth(page, i))
+            for (std::size_t i = tags[t - 1].end; i < at; i += Gb18030CharLength(page, i))
                 starts.push_back(i);
             for (std::size_t back = 1; back <= 8 && back <= starts.size(); ++back) {
                 const std::size_t begin = starts[starts.size() - back];

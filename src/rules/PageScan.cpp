@@ -1,5 +1,7 @@
 #include "rules/PageScan.h"
 
+#include "toolkit/Gb18030.h"
+
 #include <algorithm>
 #include <initializer_list>
 
@@ -83,13 +85,8 @@ std::size_t VisibleLength(std::string_view text)
                 continue;
             }
         }
-        std::size_t width = 1;
-        if (c >= 0x81 && c <= 0xFE && i + 1 < text.size()) {
-            const auto second = static_cast<unsigned char>(text[i + 1]);
-            width = (second >= 0x30 && second <= 0x39 && i + 3 < text.size()) ? 4 : 2;
-        }
         ++count;
-        i += width;
+        i += Gb18030CharLength(text, i);
     }
     return count;
 }

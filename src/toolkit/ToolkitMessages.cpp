@@ -8,8 +8,7 @@ namespace ToolkitText {
 
 std::string PatternRejected(std::size_t characterOffset, const std::string& engineMessage)
 {
-    return "regular expression error at offset " + std::to_string(characterOffset) + ": " +
-           engineMessage;
+    return Utf8ToGb("正则表达式有误，位置 ") + std::to_string(characterOffset) + ": " + engineMessage;
 }
 
 std::string PatternGaveUp(const std::string& engineMessage)

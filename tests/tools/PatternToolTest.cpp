@@ -44,13 +44,13 @@ TEST(PatternTool, RejectedAndRunawayPatternsRaiseWithTheEnginesMessage)
         const char* pattern;
         const char* message;
     } rejected[] = {
-        {"ab(c", "regular expression error at offset 4: missing closing parenthesis"},
-        {"[中文", "regular expression error at offset 3: missing terminating ] for character class"},
+        {"ab(c", "正则表达式有误，位置 4: missing closing parenthesis"},
+        {"[中文", "正则表达式有误，位置 3: missing terminating ] for character class"},
     };
     for (const auto& r : rejected) {
         EXPECT_THROW(
             try { MatchTest(regExp, "abc", G(r.pattern)); } catch (const TRegExpError& e) {
-                EXPECT_EQ(std::string(e.what()), r.message);
+                EXPECT_EQ(GbToUtf8(e.what()), r.message);
                 throw;
             },
             TRegExpError);

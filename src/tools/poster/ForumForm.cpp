@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "toolkit/Gb18030.h"
 #include "toolkit/TextCodec.h"
 
 namespace {
@@ -81,18 +82,6 @@ bool NumericEntityAt(const std::string& text, size_t at)
     while (i < text.size() && digits < 5 && std::isdigit(static_cast<unsigned char>(text[i])))
         ++i, ++digits;
     return digits >= 3 && i < text.size() && text[i] == ';';
-}
-
-// The length of one character of 8-bit text (GB18030) at `at`.
-size_t CharacterLength(const std::string& text, size_t at)
-{
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x81 || lead == 0xFF || at + 1 >= text.size())
-        return 1;
-    const auto second = static_cast<unsigned char>(text[at + 1]);
-    if (second >= 0x30 && second <= 0x39)
-        return at + 3 < text.size() ? 4 : 1;
-    return 2;
 }
 
 bool LeftAsIs(unsigned char c)
@@ -187,7 +176,7 @@ std::string FitForumSubject(const std::string& title, ForumCharset charset)
     // A "&" may only stay unescaped with the entity behind it, so each candidate is measured
     // whole; titles are short.
     for (size_t at = 0; at < trimmed.size();) {
-        const size_t length = CharacterLength(trimmed, at);
+        const size_t length = Gb18030CharLength(trimmed, at);
         const std::string longer = trimmed.substr(0, at + length);
         if (ForumSubjectBytes(longer, charset) > kForumSubjectBytes)
             break;
