@@ -8,8 +8,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 #include <QWebEngineView>
+
+#include <sys/resource.h>
 
 #include <memory>
 #include <string>
@@ -69,15 +73,28 @@ protected:
     }
 };
 
+// Processor time of every thread of the process (the renderer's threads included), in ms.
+double ProcessCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Sleeps in the event loop until the predicate holds (looked at after each event, and at least
+// every 50 ms) or the time is up.
 template <class Predicate>
 bool RunUntil(Predicate done, int milliseconds)
 {
+    QTimer wake;
+    wake.start(50);
     QElapsedTimer clock;
     clock.start();
     while (!done()) {
         if (clock.elapsed() > milliseconds)
             return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -152,15 +169,20 @@ void BM_WindowUpdate(benchmark::State& state)
 
         QElapsedTimer clock;
         clock.start();
+        const double cpuBefore = ProcessCpuMs();
         form->Engine->QueueBooks({form->CurrentBookNode->Record}, false);
         const bool finished = RunUntil([&] { return form->Engine->UpdateState == 0; }, 600000);
         const double milliseconds = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        const double cpu = ProcessCpuMs() - cpuBefore;
 
         state.PauseTiming();
+        state.counters["cpu_ms_per_chapter"] = cpu / kChapters;
         program.form->removeEventFilter(&counter);
         state.counters["ms_per_chapter"] = milliseconds / kChapters;
         state.counters["repaints_per_s"] = counter.repaints / (milliseconds / 1000.0);
         state.counters["grid_rows"] = form->ADODataSet1.RecordCount();
+        state.counters["paint_interval_ms"] =
+            std::chrono::duration<double, std::milli>(form->ReportInterval()).count();
         if (!finished)
             state.SkipWithError("the update did not end");
         else if (!program.prompts.shown.empty())
@@ -169,6 +191,29 @@ void BM_WindowUpdate(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WindowUpdate)->Arg(20)->Arg(0)->ArgName("round_trip_ms")->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The same window doing nothing for five seconds: what it costs when no update runs.
+void BM_WindowIdle(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        Program program;
+        RepaintCounter counter;
+        program.form->installEventFilter(&counter);
+        state.ResumeTiming();
+        const double cpuBefore = ProcessCpuMs();
+        QElapsedTimer clock;
+        clock.start();
+        RunUntil([&] { return clock.elapsed() >= 5000; }, 6000);
+        const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        state.PauseTiming();
+        program.form->removeEventFilter(&counter);
+        state.counters["repaints_per_s"] = counter.repaints / seconds;
+        state.counters["cpu_ms_per_s"] = (ProcessCpuMs() - cpuBefore) / seconds;
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_WindowIdle)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
 

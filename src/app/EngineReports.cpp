@@ -37,9 +37,20 @@ void EngineReports::ChapterChanged(const std::string& bookKey, const std::string
 
 EngineReports::Clock::duration EngineReports::Wait(Clock::time_point now) const
 {
-    if (!lastShown_ || now - *lastShown_ >= kInterval)
+    const Clock::duration interval = Interval();
+    if (!lastShown_ || now - *lastShown_ >= interval)
         return Clock::duration::zero();
-    return kInterval - (now - *lastShown_);
+    return interval - (now - *lastShown_);
+}
+
+void EngineReports::NotePaint(Clock::duration cost)
+{
+    paintCost_ = (3 * paintCost_ + cost) / 4;
+}
+
+EngineReports::Clock::duration EngineReports::Interval() const
+{
+    return std::clamp<Clock::duration>(kPaintShare * paintCost_, kInterval, kLongestInterval);
 }
 
 EngineReports::Batch EngineReports::Take(Clock::time_point now)

@@ -42,10 +42,20 @@ public:
     // whole interval (the first report after a quiet time appears at once), else the rest of it.
     Clock::duration Wait(Clock::time_point now) const;
 
+    // How long one repaint of the window took. Where the window is composed by a software
+    // renderer a repaint can take tens of milliseconds of the thread the update runs on; the
+    // interval then grows so that repaints take at most a twentieth of the time.
+    void NotePaint(Clock::duration cost);
+    Clock::duration Interval() const;
+
     static constexpr Clock::duration kInterval = std::chrono::milliseconds(100);
+    static constexpr Clock::duration kLongestInterval = std::chrono::seconds(1);
+    static constexpr int kPaintShare = 20;
 
 private:
     std::optional<Clock::time_point> lastShown_;
+    // Smoothed over the last few repaints: one slow repaint (a page laid out) says little.
+    Clock::duration paintCost_{};
     Batch held_;
     std::set<std::pair<std::string, std::string>> heldRows_;
 };

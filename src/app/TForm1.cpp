@@ -144,6 +144,17 @@ void TForm1::ToolButton8Click()
         close();
 }
 
+bool TForm1::event(QEvent* event)
+{
+    if (event->type() != QEvent::UpdateRequest)
+        return QMainWindow::event(event);
+    // The window's repaint: its widgets painted, then the whole window composed and shown.
+    const auto start = EngineReports::Clock::now();
+    const bool handled = QMainWindow::event(event);
+    heldReports_.NotePaint(EngineReports::Clock::now() - start);
+    return handled;
+}
+
 void TForm1::closeEvent(QCloseEvent* event)
 {
     // Closing is never refused.

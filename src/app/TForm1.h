@@ -153,12 +153,15 @@ public:
     void ShowPage(const std::string& path) override;
     // The book node with this key, or nullptr.
     BookNode* FindBookNode(const std::string& bookKey) const;
+    // How often an update's progress is painted at most (longer when repaints are slow).
+    EngineReports::Clock::duration ReportInterval() const { return heldReports_.Interval(); }
 
 signals:
     // The window closed; the process ends.
     void Closed();
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

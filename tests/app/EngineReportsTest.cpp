@@ -61,3 +61,26 @@ TEST(EngineReportsTest, ReportsWaitForTheRestOfTheIntervalSinceTheLastShowing)
     for (const Case& c : {Case{0ms, 100ms}, Case{1ms, 99ms}, Case{60ms, 40ms}, Case{100ms, 0ms}, Case{5000ms, 0ms}})
         EXPECT_EQ(reports.Wait(start + c.after), c.wait) << c.after.count();
 }
+
+TEST(EngineReportsTest, SlowRepaintsLengthenTheIntervalToATwentiethOfTheTime)
+{
+    EngineReports reports;
+    EXPECT_EQ(reports.Interval(), 100ms);
+    for (int i = 0; i < 50; ++i)
+        reports.NotePaint(2ms);
+    EXPECT_EQ(reports.Interval(), 100ms);
+    // One slow repaint among fast ones moves it little.
+    reports.NotePaint(40ms);
+    EXPECT_LT(reports.Interval(), 250ms);
+    for (int i = 0; i < 50; ++i)
+        reports.NotePaint(30ms);
+    const double interval = std::chrono::duration<double, std::milli>(reports.Interval()).count();
+    EXPECT_NEAR(interval, 600, 5);
+    const EngineReports::Clock::time_point start{std::chrono::seconds(50)};
+    reports.Status(0, "a");
+    reports.Take(start);
+    EXPECT_GT(reports.Wait(start + 400ms), 150ms);
+    for (int i = 0; i < 50; ++i)
+        reports.NotePaint(500ms);
+    EXPECT_EQ(reports.Interval(), 1s);
+}
