@@ -198,7 +198,8 @@ private:
     std::string busyBookKey_;
     QTreeWidgetItem* busyCategory_ = nullptr;
     // What the engine reported since the window last showed it, and the tick that shows it
-    // (about ten times a second, however fast chapters come in).
+    // (at most ten times a second however fast chapters come in, less often where repaints are
+    // slow).
     EngineReports heldReports_;
     QTimer* reportTick_ = nullptr;
     bool engineRunning_ = false;
