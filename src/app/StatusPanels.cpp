@@ -28,8 +28,15 @@ StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent)
 
 void StatusPanels::SetPanelText(int index, const std::string& text)
 {
-    panels_.at(index)->setText(GbToQString(text));
-    StatusBar1Resize();
+    QLabel* panel = panels_.at(index);
+    const QString shown = GbToQString(text);
+    // Every repaint composes the whole window (the reading pane is drawn through OpenGL).
+    if (panel->text() == shown)
+        return;
+    panel->setText(shown);
+    // The first panel takes what the others leave, whatever its text.
+    if (index != 0)
+        StatusBar1Resize();
 }
 
 std::string StatusPanels::PanelText(int index) const

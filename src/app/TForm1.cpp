@@ -75,10 +75,10 @@ void TForm1::ConnectHandlers()
     On(N5, &QAction::triggered, [this] { ToolButton3Click(); });
     On(N32, &QAction::triggered, [this] { ToolButton2Click(); });
 
-    chapterRefresh_ = new QTimer(this);
-    chapterRefresh_->setSingleShot(true);
-    chapterRefresh_->setInterval(250);
-    On(chapterRefresh_, &QTimer::timeout, [this] { ReaderView->RefreshChapters(); });
+    reportTick_ = new QTimer(this);
+    reportTick_->setSingleShot(true);
+    reportTick_->setInterval(100);
+    On(reportTick_, &QTimer::timeout, [this] { ShowHeldReports(); });
 
     On(ReaderView, &TReaderView::PageTitleChanged,
        [this](const QString& title) { WebBrowser1TitleChange(title); });
@@ -100,6 +100,13 @@ void TForm1::UpdateCurrentBookUnread(int delta)
 
 void TForm1::ShowStatus(int panel, const std::string& text)
 {
+    if (engineRunning_) {
+        heldReports_.Status(panel, text);
+        HoldReport();
+        return;
+    }
+    // Nothing held may overwrite a later text.
+    ShowHeldReports();
     StatusBar1->SetPanelText(panel, text);
 }
 
@@ -137,6 +144,17 @@ void TForm1::ToolButton8Click()
         close();
 }
 
+bool TForm1::event(QEvent* event)
+{
+    if (event->type() != QEvent::UpdateRequest)
+        return QMainWindow::event(event);
+    // The window's repaint: its widgets painted, then the whole window composed and shown.
+    const auto start = EngineReports::Clock::now();
+    const bool handled = QMainWindow::event(event);
+    heldReports_.NotePaint(EngineReports::Clock::now() - start);
+    return handled;
+}
+
 void TForm1::closeEvent(QCloseEvent* event)
 {
     // Closing is never refused.
@@ -152,7 +170,8 @@ void TForm1::FormClose()
     closed_ = true;
     // The download in flight is aborted and its thread ended before anything else closes.
     Engine->Shutdown();
-    chapterRefresh_->stop();
+    reportTick_->stop();
+    heldReports_.Take(EngineReports::Clock::now());
     // Compaction needs the file to itself. A file that did not open is left exactly as it is.
     ADODataSet1.Close();
     ADOQuery1.Close();

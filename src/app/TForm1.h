@@ -10,6 +10,7 @@
 #include "db/DbConnection.h"
 #include "db/DbDataSet.h"
 #include "db/DbQuery.h"
+#include "app/EngineReports.h"
 #include "engine/EngineHost.h"
 #include "reader/ReaderHost.h"
 #include "tools/common/ToolHost.h"
@@ -144,6 +145,7 @@ public:
     void MarkBusyBook(const std::string& bookKey) override;
     void AddUnread(const std::string& bookKey, int delta) override;
     void ChaptersChanged(const std::string& bookKey) override;
+    void ChapterStateChanged(const std::string& bookKey, const std::string& chapterAddress) override;
     void ShowEngineRunning(bool running) override;
     void EnableStopCommand(bool enabled) override;
     void Inform(const std::string& text) override;
@@ -151,12 +153,15 @@ public:
     void ShowPage(const std::string& path) override;
     // The book node with this key, or nullptr.
     BookNode* FindBookNode(const std::string& bookKey) const;
+    // How often an update's progress is painted at most (longer when repaints are slow).
+    EngineReports::Clock::duration ReportInterval() const { return heldReports_.Interval(); }
 
 signals:
     // The window closed; the process ends.
     void Closed();
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -175,6 +180,10 @@ private:
     // Deletes a book's row and its chapters' rows in one transaction; the reason when it failed.
     std::string DeleteBookRows(const std::string& bookKey);
     void ShowCurrentBookChapters();
+    // Engine reports wait for the next paint while an update runs; everything held is shown at
+    // once when it ends.
+    void HoldReport();
+    void ShowHeldReports();
     void WriteSkinName(const std::string& name);
     QString BaseCaption() const;
     // Connects a signal to a handler that reports its own errors.
@@ -188,8 +197,12 @@ private:
     // The book shown busy by the engine, and its category (categories are never deleted).
     std::string busyBookKey_;
     QTreeWidgetItem* busyCategory_ = nullptr;
-    // The grid is re-read at most a few times a second while chapters come in.
-    QTimer* chapterRefresh_ = nullptr;
+    // What the engine reported since the window last showed it, and the tick that shows it
+    // (at most ten times a second however fast chapters come in, less often where repaints are
+    // slow).
+    EngineReports heldReports_;
+    QTimer* reportTick_ = nullptr;
+    bool engineRunning_ = false;
     bool closed_ = false;
     // What "最大化" hid, to be shown again exactly.
     QList<int> splitterSizes_;

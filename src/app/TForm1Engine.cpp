@@ -8,6 +8,7 @@
 
 #include "app/AppIcons.h"
 #include "app/LibraryTree.h"
+#include "app/StatusPanels.h"
 #include "app/TForm1.h"
 #include "engine/CollectionEngine.h"
 #include "reader/TReaderView.h"
@@ -36,6 +37,8 @@ void TForm1::RunUpdateCommand(bool contentsOnly)
 void TForm1::ToolButton7Click()
 {
     Engine->StopUpdate();
+    // The user sees at once that the command was taken.
+    ShowHeldReports();
 }
 
 void TForm1::RunChapterEngineCommand(ChapterEngineCommand command)
@@ -98,14 +101,65 @@ void TForm1::MarkBusyBook(const std::string& bookKey)
 
 void TForm1::AddUnread(const std::string& bookKey, int delta)
 {
-    if (BookNode* book = FindBookNode(bookKey))
-        UpdateUnreadCount(book, delta);
+    heldReports_.Unread(bookKey, delta);
+    HoldReport();
 }
 
 void TForm1::ChaptersChanged(const std::string& bookKey)
 {
-    if (CurrentBookNode && CurrentBookNode->Record.id == bookKey && !chapterRefresh_->isActive())
-        chapterRefresh_->start();
+    heldReports_.ChaptersChanged(bookKey);
+    HoldReport();
+}
+
+void TForm1::ChapterStateChanged(const std::string& bookKey, const std::string& chapterAddress)
+{
+    heldReports_.ChapterChanged(bookKey, chapterAddress);
+    HoldReport();
+}
+
+void TForm1::HoldReport()
+{
+    // Outside an update reports are rare; they are shown at once, after what is held.
+    if (!engineRunning_) {
+        ShowHeldReports();
+        return;
+    }
+    if (reportTick_->isActive())
+        return;
+    const auto wait = heldReports_.Wait(EngineReports::Clock::now());
+    if (wait == EngineReports::Clock::duration::zero())
+        ShowHeldReports();
+    else
+        reportTick_->start(std::chrono::ceil<std::chrono::milliseconds>(wait));
+}
+
+void TForm1::ShowHeldReports()
+{
+    reportTick_->stop();
+    if (heldReports_.Empty())
+        return;
+    const EngineReports::Batch batch = heldReports_.Take(EngineReports::Clock::now());
+    for (const auto& [panel, text] : batch.statuses)
+        StatusBar1->SetPanelText(panel, text);
+    for (const auto& [bookKey, delta] : batch.unread) {
+        // A zero delta would mean a recount.
+        if (delta == 0)
+            continue;
+        if (BookNode* book = FindBookNode(bookKey))
+            UpdateUnreadCount(book, delta);
+    }
+    const std::string shown = CurrentBookNode ? CurrentBookNode->Record.id : std::string();
+    if (shown.empty())
+        return;
+    for (const std::string& bookKey : batch.reloads)
+        if (bookKey == shown)
+            ReaderView->RefreshChapters();
+    std::vector<std::string> addresses;
+    for (const auto& [bookKey, address] : batch.rows)
+        if (bookKey == shown)
+            addresses.push_back(address);
+    if (!addresses.empty())
+        ReaderView->RefreshChapterRows(addresses);
 }
 
 void TForm1::ShowEngineRunning(bool running)
@@ -113,6 +167,10 @@ void TForm1::ShowEngineRunning(bool running)
     N1->menuAction()->setEnabled(!running);
     ReaderView->EnableRefetchMenu(!running);
     ToolButton7->setEnabled(running);
+    engineRunning_ = running;
+    // The last state of an update is shown exactly, and at once.
+    if (!running)
+        ShowHeldReports();
 }
 
 void TForm1::EnableStopCommand(bool enabled)

@@ -32,6 +32,7 @@ void TForm1::UpdateUnreadCount(QTreeWidgetItem* item, int delta)
         book.unread += delta;
     } else {
         // A failing count raises and ends the calling command.
+        heldReports_.ForgetUnread(book.id);
         ADOQuery2.Close();
         ADOQuery2.Open(Sql::SelectUnreadChapters(book.id));
         book.unread = ADOQuery2.RecordCount();

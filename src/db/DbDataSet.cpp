@@ -87,6 +87,16 @@ void DbDataSet::Refresh()
     }
 }
 
+void DbDataSet::RefreshRow(int row)
+{
+    if (!Active() || row < 0 || row >= RecordCount())
+        throw DbError("no row " + std::to_string(row));
+    const int keyColumn = RequireKeyColumn();
+    const SqlValue key = rows_[row][keyColumn];
+    rows_[row] = ReadRow(QuotedName(columns_[keyColumn]), key, rows_[row]);
+    emit RowChanged(row);
+}
+
 void DbDataSet::Load(const SqlValue* keepKey, int keepIndex)
 {
     DbResult result;

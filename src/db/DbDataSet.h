@@ -31,6 +31,9 @@ public:
     // Reads the rows again with the same statement; the current row stays on the row with the
     // same key (or the same index when that row is gone). Raises DbError on failure.
     void Refresh();
+    // Reads one row again by its key (the row changed in the table); the other rows, the current
+    // row and the order stay. A row that can no longer be read keeps its values.
+    void RefreshRow(int row);
 
     int RecordCount() const;
     int FieldCount() const;

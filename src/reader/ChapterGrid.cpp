@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <set>
@@ -109,6 +110,7 @@ void ChapterGrid::RememberSelection()
     selectedKeys_.clear();
     for (int row : SelectedRows())
         selectedKeys_.push_back(model_->RowKey(row));
+    scrollBeforeReset_ = verticalScrollBar()->value();
 }
 
 void ChapterGrid::RestoreSelection()
@@ -128,6 +130,9 @@ void ChapterGrid::RestoreSelection()
         selection.select(model_->index(current, 0), model_->index(current, 0));
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     selectedKeys_.clear();
+    // The rows read anew stay where the user had scrolled them (as far as they still reach).
+    updateGeometries();
+    verticalScrollBar()->setValue(scrollBeforeReset_);
 }
 
 void ChapterGrid::keyPressEvent(QKeyEvent* event)

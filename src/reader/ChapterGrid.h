@@ -48,4 +48,5 @@ private:
     DbDataSet& chapters_;
     ChapterTableModel* model_;
     std::vector<std::string> selectedKeys_;
+    int scrollBeforeReset_ = 0;
 };

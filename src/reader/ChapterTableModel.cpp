@@ -1,5 +1,6 @@
 #include "reader/ChapterTableModel.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "db/DbDataSet.h"
@@ -16,31 +17,56 @@ ChapterTableModel::ChapterTableModel(DbDataSet& chapters, QObject* parent)
 {
     unreadStyle_.setBold(true);
     fieldOf_.fill(-1);
-    ReadColumnPositions();
-    // The data set has already changed when it tells us; a reset is all the view needs.
-    connect(&chapters_, &DbDataSet::RowsReset, this, [this] {
-        beginResetModel();
-        ReadColumnPositions();
-        endResetModel();
-    });
+    FollowNewRows();
+    connect(&chapters_, &DbDataSet::RowsReset, this, &ChapterTableModel::FollowNewRows);
     connect(&chapters_, &DbDataSet::RowChanged, this, [this](int row) {
         if (row >= 0 && row < rowCount())
             emit dataChanged(index(row, 0), index(row, ChapterColumn::Count - 1));
     });
 }
 
-void ChapterTableModel::ReadColumnPositions()
+void ChapterTableModel::FollowNewRows()
 {
+    const bool active = chapters_.Active();
+    std::array<int, ChapterColumn::Count> fields{};
     for (int c = 0; c < ChapterColumn::Count; ++c)
-        fieldOf_[c] = chapters_.Active() ? chapters_.FieldIndex(ChapterColumn::kFields[c]) : -1;
-    keyField_ = chapters_.Active() ? chapters_.FieldIndex("id") : -1;
+        fields[c] = active ? chapters_.FieldIndex(ChapterColumn::kFields[c]) : -1;
+    const int keyField = active ? chapters_.FieldIndex("id") : -1;
+    std::vector<std::string> keys;
+    if (keyField >= 0) {
+        keys.reserve(chapters_.RecordCount());
+        for (int row = 0; row < chapters_.RecordCount(); ++row)
+            keys.push_back(chapters_.Value(row, keyField));
+    }
+
+    // The data set has already changed when it tells us; the view may only be told now.
+    const size_t known = shownKeys_.size();
+    const bool sameRowsFirst = keyField >= 0 && fields == fieldOf_ && keyField == keyField_ && known > 0 &&
+                               keys.size() >= known && std::equal(shownKeys_.begin(), shownKeys_.end(), keys.begin());
+    if (!sameRowsFirst) {
+        beginResetModel();
+        fieldOf_ = fields;
+        keyField_ = keyField;
+        shownKeys_ = std::move(keys);
+        endResetModel();
+        return;
+    }
+    if (keys.size() > known) {
+        beginInsertRows({}, static_cast<int>(known), static_cast<int>(keys.size()) - 1);
+        shownKeys_ = std::move(keys);
+        endInsertRows();
+    }
+    emit dataChanged(index(0, 0), index(static_cast<int>(known) - 1, ChapterColumn::Count - 1));
 }
 
 int ChapterTableModel::rowCount(const QModelIndex& parent) const
 {
     if (parent.isValid() || !chapters_.Active())
         return 0;
-    return chapters_.RecordCount();
+    // Without a key column every change is a reset, and the data set's count is the truth.
+    if (keyField_ < 0)
+        return chapters_.RecordCount();
+    return static_cast<int>(std::min<size_t>(shownKeys_.size(), chapters_.RecordCount()));
 }
 
 int ChapterTableModel::columnCount(const QModelIndex& parent) const

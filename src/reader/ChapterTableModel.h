@@ -5,6 +5,8 @@
 #include <QFont>
 
 #include <array>
+#include <string>
+#include <vector>
 
 #include "reader/ChapterColumns.h"
 
@@ -26,10 +28,15 @@ public:
     std::string RowKey(int row) const;
 
 private:
-    void ReadColumnPositions();
+    // The data set read its rows anew: when the rows the view knows are still there, in the
+    // same order, the view gets new rows and changed values, not a reset that would lose its
+    // selection and scroll position.
+    void FollowNewRows();
 
     DbDataSet& chapters_;
     std::array<int, ChapterColumn::Count> fieldOf_{};
     int keyField_ = -1;
+    // The key of every row the view has been told of.
+    std::vector<std::string> shownKeys_;
     QFont unreadStyle_;  // UnreadStyle
 };

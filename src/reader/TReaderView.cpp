@@ -5,6 +5,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <unordered_set>
+
 #include "db/DbDataSet.h"
 #include "db/DbError.h"
 #include "db/LibraryFiles.h"
@@ -195,6 +197,36 @@ void TReaderView::RefreshChapters()
         d->chapters.Refresh();
     } catch (const DbError&) {
         // The grid is left empty, as after any failed query of it.
+    }
+}
+
+void TReaderView::RefreshChapterRows(const std::vector<std::string>& chapterAddresses)
+{
+    DbDataSet& chapters = d->chapters;
+    if (!chapters.Active())
+        return;
+    const int addressColumn = chapters.FieldIndex("addressb");
+    if (addressColumn < 0)
+        return;
+    const std::unordered_set<std::string> wanted(chapterAddresses.begin(), chapterAddresses.end());
+    std::unordered_set<std::string> found;
+    std::vector<int> rows;
+    for (int row = 0; row < chapters.RecordCount(); ++row) {
+        std::string address = chapters.Value(row, addressColumn);
+        if (wanted.count(address)) {
+            rows.push_back(row);
+            found.insert(std::move(address));
+        }
+    }
+    if (found.size() < wanted.size()) {
+        RefreshChapters();
+        return;
+    }
+    try {
+        for (int row : rows)
+            chapters.RefreshRow(row);
+    } catch (const DbError&) {
+        RefreshChapters();
     }
 }
 

@@ -40,6 +40,9 @@ public:
 
     // Reads the shown book's chapters again, keeping the current row and the selection.
     void RefreshChapters();
+    // Reads again only the rows of these chapters (source addresses); the selection, the current
+    // row and the scroll position stay. A chapter the grid does not list yet reads the book anew.
+    void RefreshChapterRows(const std::vector<std::string>& chapterAddresses);
     // Enables the chapter menu's "重新下载" (off while an update runs).
     void EnableRefetchMenu(bool enabled);
 
