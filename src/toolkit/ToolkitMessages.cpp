@@ -8,7 +8,9 @@ namespace ToolkitText {
 
 std::string PatternRejected(std::size_t characterOffset, const std::string& engineMessage)
 {
-    return Utf8ToGb("正则表达式有误，位置 ") + std::to_string(characterOffset) + ": " + engineMessage;
+    // The offset and the engine's own words stay as they are: they are what a user searching for
+    // the problem, or a bug report, needs.
+    return Utf8ToGb("正则表达式有误") + " (offset " + std::to_string(characterOffset) + "): " + engineMessage;
 }
 
 std::string PatternGaveUp(const std::string& engineMessage)

@@ -44,8 +44,8 @@ TEST(PatternTool, RejectedAndRunawayPatternsRaiseWithTheEnginesMessage)
         const char* pattern;
         const char* message;
     } rejected[] = {
-        {"ab(c", "正则表达式有误，位置 4: missing closing parenthesis"},
-        {"[中文", "正则表达式有误，位置 3: missing terminating ] for character class"},
+        {"ab(c", "正则表达式有误 (offset 4): missing closing parenthesis"},
+        {"[中文", "正则表达式有误 (offset 3): missing terminating ] for character class"},
     };
     for (const auto& r : rejected) {
         EXPECT_THROW(

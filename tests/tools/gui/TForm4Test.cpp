@@ -87,7 +87,7 @@ TEST_F(TForm4Test, APatternTheEngineRejectsOrGivesUpOnIsReportedAndTheResultStay
     window.Edit1->setText(Q("a(b"));
     window.Button1->click();
     ASSERT_EQ(prompts.Texts("error").size(), 1u);
-    EXPECT_EQ(GbToUtf8(prompts.Texts("error")[0]), "正则表达式有误，位置 3: missing closing parenthesis");
+    EXPECT_EQ(GbToUtf8(prompts.Texts("error")[0]), "正则表达式有误 (offset 3): missing closing parenthesis");
     EXPECT_EQ(window.Memo2->toPlainText(), Q("ac"));
 
     window.Memo3->setPlainText(QString(20000, QLatin1Char('a')) + QLatin1Char('b'));
