@@ -215,6 +215,8 @@ void TForm3::Button2Click()
     Edit2Exit();
     const bool adding = EnteringNewRule();
     const std::string previousHost = adding ? std::string() : HostField().shownValue;
+    // Taken now: the stored rule is shown again, site options and all, once it is written.
+    const SiteOptions siteOptions = SiteOptionsInFields();
     if (adding) {
         OpenSql(query_, Sql::SelectRuleIdByHost(FieldValue(HostField())));
         if (query_.RecordCount() > 0) {
@@ -241,7 +243,10 @@ void TForm3::Button2Click()
     Button5->hide();
     // Beside the rule, never in it: the rule exchange file's columns stay as other installations
     // read them.
-    if (!SaveSiteOptions(previousHost, FieldValue(HostField()))) {
+    const std::string host = FieldValue(HostField());
+    const bool siteOptionsSaved = SaveSiteOptions(previousHost, host, siteOptions);
+    ShowSiteOptions(host);
+    if (!siteOptionsSaved) {
         prompts_.Inform(Utf8ToGb("规则已保存，但站点选项无法保存 (请检查用户代理和附加请求头，每行应为“名称: 值”)"));
         return;
     }

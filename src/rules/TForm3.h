@@ -54,6 +54,7 @@ public:
     QPushButton* Button3 = nullptr;     // 退出
     QGroupBox* GroupBox3 = nullptr;     // 试采
     QLineEdit* Edit7 = nullptr;         // 测试地址 (a contents page of the rule's site)
+    QSpinBox* SpinEdit2 = nullptr;      // 试采章节: the listed chapter to work, from 1
     QPushButton* Button6 = nullptr;     // 试采
     QPushButton* Button7 = nullptr;     // 自动识别
     QPushButton* Button8 = nullptr;     // 停止, while a trial runs
@@ -112,7 +113,7 @@ private:
     TMGzin RuleInFields() const;
     void ShowSiteOptions(const std::string& host);
     SiteOptions SiteOptionsInFields() const;
-    bool SaveSiteOptions(const std::string& previousHost, const std::string& host);
+    bool SaveSiteOptions(const std::string& previousHost, const std::string& host, const SiteOptions& options);
     void StartTrial(bool propose);
     void TrialDone(const TrialReport& report);
     void ProposalDone(const ProposalReport& report);

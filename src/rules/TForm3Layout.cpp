@@ -101,6 +101,10 @@ void TForm3::BuildControls()
     GroupBox3 = new QGroupBox(QStringLiteral("试采"));
     auto* trial = new QGridLayout(GroupBox3);
     Edit7 = AddLabeled<QLineEdit>(trial, "测试地址:");
+    SpinEdit2 = AddLabeled<QSpinBox>(trial, "试采章节:");
+    SpinEdit2->setRange(1, 1000000);
+    SpinEdit2->setPrefix(QStringLiteral("第 "));
+    SpinEdit2->setSuffix(QStringLiteral(" 个链接"));
     auto* trialButtons = new QHBoxLayout;
     Button6 = AddButton(trialButtons, "试采");
     Button7 = AddButton(trialButtons, "自动识别");
@@ -142,7 +146,7 @@ void TForm3::BuildControls()
     setTabOrder(cxGrid1, Edit1);
     QWidget* previous = Edit1;
     for (QWidget* next : std::initializer_list<QWidget*>{Edit2, Edit3, Edit4, Edit5, Edit6, Memo1, Memo2,
-                                                         SpinEdit1, ComboBox1, Edit8, Memo4, Edit7, Button6,
+                                                         SpinEdit1, ComboBox1, Edit8, Memo4, Edit7, SpinEdit2, Button6,
                                                          Button7, Button8, Memo3, Button1, Button4, Button5,
                                                          Button2, Button3}) {
         setTabOrder(previous, next);

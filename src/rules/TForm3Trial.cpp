@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 
+#include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include "net/HttpTransport.h"
@@ -101,12 +103,11 @@ SiteOptions TForm3::SiteOptionsInFields() const
     return options;
 }
 
-bool TForm3::SaveSiteOptions(const std::string& previousHost, const std::string& host)
+bool TForm3::SaveSiteOptions(const std::string& previousHost, const std::string& host, const SiteOptions& options)
 {
     SiteOptionsFile file = SiteOptionsFile::InAppDir();
     if (!previousHost.empty() && previousHost != host)
         file.Erase(previousHost);
-    const SiteOptions options = SiteOptionsInFields();
     if (host.empty())
         return true;
     if (options.IsDefault()) {
@@ -175,14 +176,15 @@ void TForm3::StartTrial(bool propose)
     Button8->setEnabled(true);
 
     const TMGzin rule = RuleInFields();
+    const int chapter = SpinEdit2->value() - 1;
     TrialJob* job = trial_.get();
-    job->thread = std::thread([this, job, rule, address, propose] {
+    job->thread = std::thread([this, job, rule, address, propose, chapter] {
         if (propose) {
             ProposalReport report = job->trial.Propose(address);
             QMetaObject::invokeMethod(this, [this, report = std::move(report)] { ProposalDone(report); },
                                       Qt::QueuedConnection);
         } else {
-            TrialReport report = job->trial.Run(rule, address);
+            TrialReport report = job->trial.Run(rule, address, chapter);
             QMetaObject::invokeMethod(this, [this, report = std::move(report)] { TrialDone(report); },
                                       Qt::QueuedConnection);
         }

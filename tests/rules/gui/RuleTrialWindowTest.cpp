@@ -17,6 +17,7 @@
 #include "db/Statements.h"
 #include "net/SiteOptions.h"
 #include "rules/TForm3.h"
+#include "rules/UiRuleGrid.h"
 #include "support/FakeBookSite.h"
 #include "support/ScriptedPrompts.h"
 
@@ -140,8 +141,11 @@ TEST_F(RuleTrialWindowTest, StopEndsATrialAtOnce)
     form->Edit7->setText(QString::fromStdString(book.Toc()));
     QSignalSpy finished(form.get(), &TForm3::TrialFinished);
     Press(form->Button6);
-    ASSERT_TRUE(book.site.WaitUntilHeld());
+    // A pressed button clicks a moment later, from the event loop.
+    for (int i = 0; i < 100 && form->Button6->isEnabled(); ++i)
+        QTest::qWait(20);
     EXPECT_FALSE(form->Button6->isEnabled());
+    ASSERT_TRUE(book.site.WaitUntilHeld());
     ASSERT_TRUE(form->Button8->isEnabled());
     Press(form->Button8);
     ASSERT_TRUE(finished.wait(3000));
