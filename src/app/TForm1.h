@@ -53,6 +53,8 @@ public:
         TForm8* form8 = nullptr;
     };
     void SetWindows(const Windows& windows) { windows_ = windows; }
+    // Opens the rule editor on a new rule proposed from the contents page at `address`.
+    void ProposeRuleFor(const std::string& address);
 
     // --- owned objects ---
     DbConnection ADOConnection1;

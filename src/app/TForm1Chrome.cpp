@@ -63,6 +63,12 @@ void TForm1::ToolButton6Click()
     ShowToolWindow(windows_.form3);
 }
 
+void TForm1::ProposeRuleFor(const std::string& address)
+{
+    ShowToolWindow(windows_.form3);
+    windows_.form3->ProposeFor(address);
+}
+
 void TForm1::N14Click()
 {
     ShowToolWindow(windows_.form4);

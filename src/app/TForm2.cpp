@@ -76,9 +76,14 @@ void TForm2::BuildControls()
     Button1->setDefault(true);
     Button1->setAutoDefault(true);
     Button2->setAutoDefault(false);
+    Button3 = new QPushButton(QStringLiteral("自动识别"));
+    Button3->setAutoDefault(false);
+    Button3->setToolTip(QStringLiteral("添加此书，并从它的目录页自动识别该站点的采集规则"));
+    Button3->hide();
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(Label1, 1);
+    bottom->addWidget(Button3);
     bottom->addWidget(Button1);
     bottom->addWidget(Button2);
 
@@ -94,12 +99,14 @@ void TForm2::BuildControls()
     setTabOrder(LabeledEdit2, LabeledEdit3);
     setTabOrder(LabeledEdit3, LabeledEdit4);
     setTabOrder(LabeledEdit4, ComboBox1);
-    setTabOrder(ComboBox1, Button1);
+    setTabOrder(ComboBox1, Button3);
+    setTabOrder(Button3, Button1);
     setTabOrder(Button1, Button2);
 
     LabeledEdit2->installEventFilter(this);
     ConnectGuarded(main_.UserPrompts(), Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     ConnectGuarded(main_.UserPrompts(), Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+    ConnectGuarded(main_.UserPrompts(), Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
 }
 
 void TForm2::FormCreate()
@@ -118,6 +125,8 @@ void TForm2::Open(const std::string& name, const std::string& address, const std
     LabeledEdit3->setText(GbToQString(startadr));
     LabeledEdit4->setText(GbToQString(endadr));
     CheckBox1->setChecked(ddimg == "1");
+    if (mode >= 0)
+        Button3->hide();
     LabeledEdit1->setFocus();
 }
 
@@ -135,7 +144,10 @@ bool TForm2::eventFilter(QObject* watched, QEvent* event)
 void TForm2::LabeledEdit2Exit()
 {
     DbQuery& query = main_.ADOQuery1;
-    OpenSql(query, Sql::SelectRuleNameByHost(UrlHost(QStringToGb(LabeledEdit2->text()))));
+    const std::string host = UrlHost(QStringToGb(LabeledEdit2->text()));
+    OpenSql(query, Sql::SelectRuleNameByHost(host));
+    // Only a new book is offered a proposal: it is added on the way.
+    Button3->setVisible(query.RecordCount() == 0 && !host.empty() && mode_ < 0);
     if (query.RecordCount() == 0) {
         Label1->setText(QStringLiteral("没有找到对应规则"));
     } else {
@@ -162,6 +174,14 @@ void TForm2::Button1Click()
 void TForm2::Button2Click()
 {
     reject();
+}
+
+void TForm2::Button3Click()
+{
+    const std::string address = QStringToGb(LabeledEdit2->text().trimmed());
+    Button1Click();
+    Button3->hide();
+    main_.ProposeRuleFor(address);
 }
 
 void TForm2::AddBook(const std::string& name, const std::string& address, const std::string& startadr,

@@ -34,11 +34,15 @@ public:
     QLabel* Label1 = nullptr;           // rule indicator
     QPushButton* Button1 = nullptr;     // 确定
     QPushButton* Button2 = nullptr;     // 取消
+    // 自动识别: shown while the address's site has no rule; adds the book as "确定" does and
+    // opens the rule editor with a rule proposed from the address and its trial.
+    QPushButton* Button3 = nullptr;
 
     void FormCreate();
     void LabeledEdit2Exit();
     void Button1Click();
     void Button2Click();
+    void Button3Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -31,7 +31,7 @@ std::string HeaderKey(int number)
 
 bool SiteOptions::IsDefault() const
 {
-    return interval.count() <= 0 && userAgent.empty() && headers.empty();
+    return interval.count() <= 0 && userAgent.empty() && headers.empty() && testAddress.empty();
 }
 
 void SiteOptions::ApplyTo(HttpSettings& settings) const
@@ -86,12 +86,14 @@ SiteOptions SiteOptionsFile::Read(const std::string& host) const
         if (IsSendableHeader(line))
             options.headers.push_back(line);
     }
+    options.testAddress = file.ReadString(host, "testaddress", "");
     return options;
 }
 
 bool SiteOptionsFile::Write(const std::string& host, const SiteOptions& options)
 {
     if (host.empty() || host.find_first_of("[]\r\n") != std::string::npos || !FitsOneLine(options.userAgent) ||
+        !FitsOneLine(options.testAddress) ||
         options.headers.size() > static_cast<std::size_t>(kMaxHeaders) ||
         !std::all_of(options.headers.begin(), options.headers.end(), IsSendableHeader))
         return false;
@@ -107,6 +109,8 @@ bool SiteOptionsFile::Write(const std::string& host, const SiteOptions& options)
         written = written && file.WriteString(host, "useragent", options.userAgent);
     for (std::size_t i = 0; i < options.headers.size(); ++i)
         written = written && file.WriteString(host, HeaderKey(static_cast<int>(i) + 1), options.headers[i]);
+    if (!options.testAddress.empty())
+        written = written && file.WriteString(host, "testaddress", options.testAddress);
     return written;
 }
 

@@ -8,6 +8,7 @@
 //   useragent=Mozilla/5.0 (...)         missing or empty: the program's own agent
 //   header1=Cookie: session=abc         extra request lines, numbered from 1
 //   header2=Referer: http://www.example.com/
+//   testaddress=http://www.example.com/book/12/   the contents page the rule was last tried on
 //
 // A site without a section has the defaults (no pause, the program's agent, no extra lines).
 #include <chrono>
@@ -20,6 +21,8 @@ struct SiteOptions {
     std::chrono::milliseconds interval{0};
     std::string userAgent;             // "": the program's own
     std::vector<std::string> headers;  // "Name: value" each
+    // Not sent anywhere: the rule editor's "测试地址", remembered with the rest of the site.
+    std::string testAddress;
 
     bool IsDefault() const;
     // The agent and the extra lines, on top of what the settings hold already.

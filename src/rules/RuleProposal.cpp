@@ -6,18 +6,21 @@
 #include <set>
 #include <unordered_set>
 
+#include "engine/PageCuts.h"
+#include "engine/PageWork.h"
 #include "rules/MarkerSearch.h"
 #include "rules/PageScan.h"
 #include "toolkit/MyFunction.h"
 #include "toolkit/RegExp.h"
 #include "toolkit/TextCodec.h"
+#include "toolkit/html/DxHtmlParser.h"
 
 namespace {
 
 // Marker pairs tried, cheapest first, before a page is given up on.
 constexpr std::size_t kTriedMarkers = 8;
 
-struct ListedLink {
+struct PageLink {
     int element = -1;
     std::string address;
     std::string title;
@@ -90,7 +93,7 @@ struct Run {
 
 // A short "latest chapters" box often stands right before the full list with links of the same
 // shape: the run then repeats addresses. The later, complete block wins.
-void DropRepeatedBox(const std::vector<ListedLink>& links, Run& run)
+void DropRepeatedBox(const std::vector<PageLink>& links, Run& run)
 {
     const std::size_t count = run.last - run.first + 1;
     std::unordered_set<std::string> seen;
@@ -182,7 +185,7 @@ long long ChapterNumber(const std::string& title8bit)
 // own ("最新章节"): the run is split at the containers its links sit in, and a leading block that
 // is small, names later chapters than the rest or repeats them, or is headed as the newest, is
 // left out. A first volume, by contrast, names the earliest chapters and stays.
-void DropLatestBox(const std::vector<ListedLink>& links, const PageScan& scan, const std::string& page, Run& run)
+void DropLatestBox(const std::vector<PageLink>& links, const PageScan& scan, const std::string& page, Run& run)
 {
     const std::vector<ScannedElement>& elements = scan.Elements();
     auto ancestors = [&](int element) {
@@ -242,7 +245,7 @@ void DropLatestBox(const std::vector<ListedLink>& links, const PageScan& scan, c
     }
 }
 
-void JudgeRun(const std::vector<ListedLink>& links, const std::string& pageAddress, ChapterTitles& titles, Run& run)
+void JudgeRun(const std::vector<PageLink>& links, const std::string& pageAddress, ChapterTitles& titles, Run& run)
 {
     const std::string folder = PathFolder(pageAddress);
     const std::string ownShape = PathShape(pageAddress);
@@ -265,9 +268,9 @@ void JudgeRun(const std::vector<ListedLink>& links, const std::string& pageAddre
     run.score = count * (1 + titleShare) * (folderShare >= 0.8 ? 1.5 : 1.0);
 }
 
-std::vector<ListedLink> ListedLinks(const PageScan& scan, const std::string& pageAddress)
+std::vector<PageLink> PageLinks(const PageScan& scan, const std::string& pageAddress)
 {
-    std::vector<ListedLink> links;
+    std::vector<PageLink> links;
     for (const ScannedLink& scanned : scan.Links()) {
         std::string title = scanned.text;
         while (!title.empty() && title.back() == ' ')
@@ -277,7 +280,7 @@ std::vector<ListedLink> ListedLinks(const PageScan& scan, const std::string& pag
         std::string address = ResolveLink(scanned.href, pageAddress);
         if (address.empty())
             continue;
-        ListedLink link;
+        PageLink link;
         link.host = UrlHost(address);
         link.shape = PathShape(address);
         link.address = std::move(address);
@@ -290,7 +293,7 @@ std::vector<ListedLink> ListedLinks(const PageScan& scan, const std::string& pag
     return links;
 }
 
-bool SameAddresses(const std::vector<ProposedLink>& listed, const std::vector<ListedLink>& links, const Run& run)
+bool SameAddresses(const std::vector<ProposedLink>& listed, const std::vector<PageLink>& links, const Run& run)
 {
     if (listed.size() != run.last - run.first + 1)
         return false;
@@ -302,11 +305,12 @@ bool SameAddresses(const std::vector<ProposedLink>& listed, const std::vector<Li
 
 }  // namespace
 
-TocMarkerProposal ProposeTocMarkers(const std::string& page, const std::string& pageAddress, const TocLister& lister)
+TocMarkerProposal ProposeTocMarkers(const std::string& page, const std::string& pageAddress, const TocLister& given)
 {
+    const TocLister lister = given ? given : EngineTocLister();
     TocMarkerProposal proposal;
     const PageScan scan(page);
-    const std::vector<ListedLink> links = ListedLinks(scan, pageAddress);
+    const std::vector<PageLink> links = PageLinks(scan, pageAddress);
     const std::string host = UrlHost(pageAddress);
     ChapterTitles titles;
 
@@ -434,9 +438,11 @@ struct Sample {
 
 }  // namespace
 
-TextMarkerProposal ProposeTextMarkers(const std::vector<std::string>& chapterPages, const ChapterCutter& cutter,
-                                      const std::function<std::string(const std::string&)>& textOf)
+TextMarkerProposal ProposeTextMarkers(const std::vector<std::string>& chapterPages, const ChapterCutter& givenCutter,
+                                      const std::function<std::string(const std::string&)>& givenTextOf)
 {
+    const ChapterCutter cutter = givenCutter ? givenCutter : EngineChapterCutter();
+    const auto textOf = givenTextOf ? givenTextOf : EngineTextOf();
     TextMarkerProposal proposal;
     if (chapterPages.empty()) {
         proposal.reason = Utf8ToGb("没有可以分析的章节页面");
@@ -521,4 +527,39 @@ TextMarkerProposal ProposeTextMarkers(const std::vector<std::string>& chapterPag
     }
     proposal.reason = Utf8ToGb("找到了正文，但无法为它选出在各章节页面都可靠的开始和结束标志");
     return proposal;
+}
+
+TocLister EngineTocLister()
+{
+    return [](const std::string& page, const std::string& start, const std::string& end,
+              const std::string& pageAddress) {
+        TMGzin rule;
+        rule.mlstart = start;
+        rule.mlend = end;
+        TDxHtmlParser html;
+        TRegExp regexp;
+        TocListing listing = ListTocLinks(page, rule, pageAddress, "", html, regexp);
+        std::vector<ProposedLink> links;
+        links.reserve(listing.links.size());
+        for (ListedLink& link : listing.links)
+            links.push_back({std::move(link.address), std::move(link.title)});
+        return links;
+    };
+}
+
+ChapterCutter EngineChapterCutter()
+{
+    return [](const std::string& page, const std::string& start, const std::string& end, std::string& text) {
+        return CutChapterBody(page, start, end, text);
+    };
+}
+
+std::function<std::string(const std::string&)> EngineTextOf()
+{
+    return [](const std::string& markup) {
+        TDxHtmlParser html;
+        html.LoadHtml(markup);
+        const TDxHtmlElement* all = html.Elements().ItemByIndex(0);
+        return all ? all->innerText() : std::string();
+    };
 }

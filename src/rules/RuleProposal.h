@@ -38,12 +38,19 @@ using TocLister = std::function<std::vector<ProposedLink>(const std::string& pag
 using ChapterCutter = std::function<bool(const std::string& page, const std::string& start,
                                          const std::string& end, std::string& text)>;
 
-// The chapter list of a contents page at `pageAddress`.
+// The engine's own: ListTocLinks with the markers and no patterns, CutChapterBody, and the text
+// of markup as the engine's HTML facade gives it.
+TocLister EngineTocLister();
+ChapterCutter EngineChapterCutter();
+std::function<std::string(const std::string&)> EngineTextOf();
+
+// The chapter list of a contents page at `pageAddress`; without a lister, the engine's.
 TocMarkerProposal ProposeTocMarkers(const std::string& page, const std::string& pageAddress,
-                                    const TocLister& lister);
+                                    const TocLister& lister = {});
 
 // The chapter text of one or more chapter pages of the same site (two or three give markers
 // that hold for the site, not only for one page). `textOf` gives the text of a piece of markup
 // as the engine converts it.
-TextMarkerProposal ProposeTextMarkers(const std::vector<std::string>& chapterPages, const ChapterCutter& cutter,
-                                      const std::function<std::string(const std::string&)>& textOf);
+// Without a cutter or `textOf`, the engine's.
+TextMarkerProposal ProposeTextMarkers(const std::vector<std::string>& chapterPages, const ChapterCutter& cutter = {},
+                                      const std::function<std::string(const std::string&)>& textOf = {});

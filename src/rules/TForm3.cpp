@@ -9,6 +9,8 @@
 
 #include "db/DbQuery.h"
 #include "db/Statements.h"
+#include "net/SiteOptions.h"
+#include "rules/RuleTrial.h"
 #include "rules/LineBreaks.h"
 #include "rules/RuleExchange.h"
 #include "rules/RuleList.h"
@@ -51,7 +53,7 @@ TForm3::TForm3(DbConnection& connection, DbQuery& query, Prompts& prompts, QWidg
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("规则设置"));
-    resize(640, 480);
+    resize(1080, 640);
     BuildControls();
     ConnectHandlers();
     ReportErrors(prompts_, [this] { FormCreate(); });
@@ -59,6 +61,7 @@ TForm3::TForm3(DbConnection& connection, DbQuery& query, Prompts& prompts, QWidg
 
 TForm3::~TForm3()
 {
+    trial_.reset();  // cancels a trial still running and waits for its thread
     // The list reads the rule data set, a member that goes before the child widgets do.
     Edit2->removeEventFilter(this);
     delete cxGrid1;
@@ -76,6 +79,9 @@ void TForm3::ConnectHandlers()
     on(Button5, &QPushButton::clicked, [this] { Button5Click(); });
     on(Button2, &QPushButton::clicked, [this] { Button2Click(); });
     on(Button3, &QPushButton::clicked, [this] { Button3Click(); });
+    on(Button6, &QPushButton::clicked, [this] { Button6Click(); });
+    on(Button7, &QPushButton::clicked, [this] { Button7Click(); });
+    on(Button8, &QPushButton::clicked, [this] { Button8Click(); });
 
     // Whenever the current rule changes or the rules are read anew, the fields show it.
     const auto follow = [this] {
@@ -127,6 +133,7 @@ void TForm3::ShowCurrentRule()
         const bool known = showsRule && rules_.FieldIndex(field.column) >= 0;
         SetField(field, known ? rules_.AsString(field.column) : std::string());
     }
+    ShowSiteOptions(HostField().shownValue);
 }
 
 void TForm3::FollowCurrentRule()
@@ -186,7 +193,10 @@ void TForm3::cxGrid1DeleteKey()
     rules_.SetRecNo(rule);
     if (!prompts_.AskYesNo(Utf8ToGb("确认删除此规则吗?")))
         return;
+    const std::string host = HostField().shownValue;
     rules_.Delete();
+    if (!host.empty())
+        SiteOptionsFile::InAppDir().Erase(host);
 }
 
 void TForm3::Edit2Exit()
@@ -204,6 +214,9 @@ void TForm3::Button2Click()
     // assistive tool) must not be stored whole.
     Edit2Exit();
     const bool adding = EnteringNewRule();
+    const std::string previousHost = adding ? std::string() : HostField().shownValue;
+    // Taken now: the stored rule is shown again, site options and all, once it is written.
+    const SiteOptions siteOptions = SiteOptionsInFields();
     if (adding) {
         OpenSql(query_, Sql::SelectRuleIdByHost(FieldValue(HostField())));
         if (query_.RecordCount() > 0) {
@@ -228,6 +241,15 @@ void TForm3::Button2Click()
         throw;
     }
     Button5->hide();
+    // Beside the rule, never in it: the rule exchange file's columns stay as other installations
+    // read them.
+    const std::string host = FieldValue(HostField());
+    const bool siteOptionsSaved = SaveSiteOptions(previousHost, host, siteOptions);
+    ShowSiteOptions(host);
+    if (!siteOptionsSaved) {
+        prompts_.Inform(Utf8ToGb("规则已保存，但站点选项无法保存 (请检查用户代理和附加请求头，每行应为“名称: 值”)"));
+        return;
+    }
     prompts_.Inform(Utf8ToGb("操作完成"));
 }
 
@@ -265,6 +287,7 @@ void TForm3::closeEvent(QCloseEvent* event)
     // Closing is never refused: a new rule is put away, and edits nobody confirmed are gone, so
     // the window shows the stored rule when it opens again.
     ReportErrors(prompts_, [this] {
+        StopTrial();
         DiscardNewRule();
         ShowCurrentRule();
     });

@@ -5,18 +5,25 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <string>
 
 #include "db/DbDataSet.h"
+#include "db/Records.h"
 
 class DbConnection;
 class DbQuery;
 class Prompts;
+class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 class RuleGrid;
+struct ProposalReport;
+struct SiteOptions;
+struct TrialReport;
 
 class TForm3 : public QWidget {
     Q_OBJECT
@@ -45,6 +52,18 @@ public:
     QPushButton* Button5 = nullptr;     // 取消, only while a new rule is entered
     QPushButton* Button2 = nullptr;     // 确定
     QPushButton* Button3 = nullptr;     // 退出
+    QGroupBox* GroupBox3 = nullptr;     // 试采
+    QLineEdit* Edit7 = nullptr;         // 测试地址 (a contents page of the rule's site)
+    QSpinBox* SpinEdit2 = nullptr;      // 试采章节: the listed chapter to work, from 1
+    QPushButton* Button6 = nullptr;     // 试采
+    QPushButton* Button7 = nullptr;     // 自动识别
+    QPushButton* Button8 = nullptr;     // 停止, while a trial runs
+    QPlainTextEdit* Memo3 = nullptr;    // 试采结果, read-only
+    QGroupBox* GroupBox4 = nullptr;     // 站点选项, kept beside the rule (siteopts.ini)
+    QSpinBox* SpinEdit1 = nullptr;      // 最小间隔(毫秒)
+    QComboBox* ComboBox1 = nullptr;     // 用户代理: the program's, a browser's, or 自定义
+    QLineEdit* Edit8 = nullptr;         // 自定义用户代理
+    QPlainTextEdit* Memo4 = nullptr;    // 附加请求头, one "Name: value" a line
 
     void FormCreate();
     // A choice in the list: the new-item row (0) or a rule's row.
@@ -56,6 +75,17 @@ public:
     void Button3Click();  // 退出
     void Button1Click();  // 导出
     void Button4Click();  // 导入
+    void Button6Click();  // 试采
+    void Button7Click();  // 自动识别
+    void Button8Click();  // 停止
+    bool TrialRunning() const;
+    // A new rule for the site of `contentsAddress`, proposed from its pages and tried at once
+    // (the book dialog's offer for a host without a rule).
+    void ProposeFor(const std::string& contentsAddress);
+
+signals:
+    // A trial or a proposal has ended and its result is in the pane.
+    void TrialFinished();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -80,6 +110,18 @@ private:
     void SetField(Field& field, const std::string& value);
     std::string FieldValue(const Field& field) const;
     Field& HostField() { return fields_[1]; }
+    TMGzin RuleInFields() const;
+    void ShowSiteOptions(const std::string& host);
+    SiteOptions SiteOptionsInFields() const;
+    bool SaveSiteOptions(const std::string& previousHost, const std::string& host, const SiteOptions& options);
+    void StartTrial(bool propose);
+    void TrialDone(const TrialReport& report);
+    void ProposalDone(const ProposalReport& report);
+    void FinishTrial();
+    void StopTrial();
+
+    struct TrialJob;
+    std::shared_ptr<TrialJob> trial_;
 
     DbConnection& connection_;
     DbQuery& query_;

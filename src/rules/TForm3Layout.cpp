@@ -1,6 +1,7 @@
 // The rule editor's controls and their places.
 #include "rules/TForm3.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -8,7 +9,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
+
+#include "net/SiteOptions.h"
 
 #include "rules/UiRuleGrid.h"
 
@@ -80,13 +84,51 @@ void TForm3::BuildControls()
     Button3 = AddButton(buttons, "退出");
     Button5->hide();
 
+    GroupBox4 = new QGroupBox(QStringLiteral("站点选项"));
+    auto* site = new QGridLayout(GroupBox4);
+    SpinEdit1 = AddLabeled<QSpinBox>(site, "最小间隔(毫秒):");
+    SpinEdit1->setRange(0, 600000);
+    SpinEdit1->setSingleStep(100);
+    ComboBox1 = AddLabeled<QComboBox>(site, "用户代理:");
+    for (const UserAgentChoice& choice : UserAgentChoices())
+        ComboBox1->addItem(QString::fromUtf8(choice.name), QString::fromLatin1(choice.agent));
+    ComboBox1->addItem(QStringLiteral("自定义"));
+    Edit8 = AddLabeled<QLineEdit>(site, "自定义用户代理:");
+    Memo4 = AddMemo(site, "附加请求头:");
+    Memo4->setPlaceholderText(QStringLiteral("每行一个，例如 Cookie: name=value"));
+    site->setColumnMinimumWidth(0, labelWidth);
+
+    GroupBox3 = new QGroupBox(QStringLiteral("试采"));
+    auto* trial = new QGridLayout(GroupBox3);
+    Edit7 = AddLabeled<QLineEdit>(trial, "测试地址:");
+    SpinEdit2 = AddLabeled<QSpinBox>(trial, "试采章节:");
+    SpinEdit2->setRange(1, 1000000);
+    SpinEdit2->setPrefix(QStringLiteral("第 "));
+    SpinEdit2->setSuffix(QStringLiteral(" 个链接"));
+    auto* trialButtons = new QHBoxLayout;
+    Button6 = AddButton(trialButtons, "试采");
+    Button7 = AddButton(trialButtons, "自动识别");
+    Button8 = AddButton(trialButtons, "停止");
+    Button8->setEnabled(false);
+    trialButtons->addStretch(1);
+    trial->addLayout(trialButtons, trial->rowCount(), 1);
+    Memo3 = AddLabeled<QPlainTextEdit>(trial, "试采结果:");
+    Memo3->setReadOnly(true);
+    // Read-only, yet reachable by Tab and readable line by line by a screen reader.
+    Memo3->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    Memo3->setTabChangesFocus(true);
+    Memo3->setLineWrapMode(QPlainTextEdit::NoWrap);
+    trial->setRowStretch(trial->rowCount() - 1, 1);
+
     auto* fields = new QVBoxLayout;
     fields->addWidget(GroupBox1);
     fields->addWidget(GroupBox2, 1);
+    fields->addWidget(GroupBox4);
 
     auto* body = new QHBoxLayout;
     body->addWidget(cxGrid1);
     body->addLayout(fields, 1);
+    body->addWidget(GroupBox3, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
@@ -104,7 +146,9 @@ void TForm3::BuildControls()
     setTabOrder(cxGrid1, Edit1);
     QWidget* previous = Edit1;
     for (QWidget* next : std::initializer_list<QWidget*>{Edit2, Edit3, Edit4, Edit5, Edit6, Memo1, Memo2,
-                                                         Button1, Button4, Button5, Button2, Button3}) {
+                                                         SpinEdit1, ComboBox1, Edit8, Memo4, Edit7, SpinEdit2, Button6,
+                                                         Button7, Button8, Memo3, Button1, Button4, Button5,
+                                                         Button2, Button3}) {
         setTabOrder(previous, next);
         previous = next;
     }

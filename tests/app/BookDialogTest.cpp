@@ -5,7 +5,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -15,6 +17,8 @@
 #include "app/TForm1.h"
 #include "app/TForm2.h"
 #include "db/DbQuery.h"
+#include "rules/TForm3.h"
+#include "support/FakeBookSite.h"
 
 class BookDialogTest : public AppTest {
 protected:
@@ -188,4 +192,36 @@ TEST_F(BookDialogTest, LeavingTheAddressFieldLooksUpTheSiteRule)
     // The indicator is not reset by the next opening.
     dialog->Open("", "", "1", "1", "1", -1);
     EXPECT_EQ(dialog->Label1->text(), Q("对应规则:笔趣阁"));
+}
+
+TEST_F(BookDialogTest, AHostWithoutARuleIsOfferedAProposal)
+{
+    fakebook::Book book;
+    dialog->Open("", "", "1", "1", "1", -1);
+    Fill("新书", book.Toc().c_str(), 0);
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(dialog->LabeledEdit2, &leave);
+    ASSERT_FALSE(dialog->Button3->isHidden());
+    EXPECT_EQ(dialog->Button3->text(), Q("自动识别"));
+
+    QSignalSpy finished(app->Form3(), &TForm3::TrialFinished);
+    dialog->Button3->click();
+    EXPECT_EQ(BookCount(), std::vector<std::string>{"3"});
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_TRUE(app->Form3()->isVisible());
+    ASSERT_TRUE(finished.count() > 0 || finished.wait(20000));
+    EXPECT_TRUE(app->Form3()->EnteringNewRule());
+    EXPECT_EQ(app->Form3()->Edit2->text().toStdString(), book.site.Host());
+    EXPECT_FALSE(app->Form3()->Edit3->text().isEmpty());
+    EXPECT_TRUE(app->Form3()->Memo3->toPlainText().contains(Q("列出章节链接 12 个")))
+        << app->Form3()->Memo3->toPlainText().toStdString();
+    app->Form3()->close();
+
+    // A site with a rule is not offered one.
+    ASSERT_TRUE(ExecSql(form->ADOQuery1, {"insert into webinfo(name, yuming) values(?, ?)",
+                                          {G("某站"), std::string("www.rule.example")}}));
+    dialog->Open("", "", "1", "1", "1", -1);
+    dialog->LabeledEdit2->setText("http://www.rule.example/book/1/");
+    QApplication::sendEvent(dialog->LabeledEdit2, &leave);
+    EXPECT_TRUE(dialog->Button3->isHidden());
 }

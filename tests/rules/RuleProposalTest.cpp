@@ -39,11 +39,6 @@ std::vector<ProposedLink> EngineList(const std::string& page, const std::string&
     return links;
 }
 
-bool EngineCut(const std::string& page, const std::string& start, const std::string& end, std::string& body)
-{
-    return CutChapterBody(page, start, end, body);
-}
-
 std::string EngineText(const std::string& markup)
 {
     TDxHtmlParser html;
@@ -137,7 +132,7 @@ TEST(RuleProposalTest, ContentsLayoutsAsSitesWriteThem)
         {"titles without numbers", ContentsPage("<ul id=\"eps\">" + Chapters(1, 8, "<li>", "</li>", "%d") + "</ul>"), Addresses(1, 8)},
     };
     for (const Case& c : cases) {
-        const TocMarkerProposal p = ProposeTocMarkers(c.page, address, EngineList);
+        const TocMarkerProposal p = ProposeTocMarkers(c.page, address);
         ASSERT_TRUE(p.found) << c.name << ": " << GbToUtf8(p.reason);
         EXPECT_EQ(AddressesOf(EngineList(c.page, p.start, p.end, address)), c.expected) << c.name;
         EXPECT_EQ(p.start.find("href"), std::string::npos) << c.name << ": " << GbToUtf8(p.start);
@@ -154,7 +149,7 @@ TEST(RuleProposalTest, APageWithoutAChapterListProposesNothing)
         "",
     };
     for (const std::string& page : pages) {
-        const TocMarkerProposal p = ProposeTocMarkers(page, "http://site.test/book/12/", EngineList);
+        const TocMarkerProposal p = ProposeTocMarkers(page, "http://site.test/book/12/");
         EXPECT_FALSE(p.found) << GbToUtf8(page);
         EXPECT_FALSE(p.reason.empty());
     }
@@ -199,7 +194,7 @@ TEST(RuleProposalTest, ChapterTextLayoutsAsSitesWriteThem)
     };
     for (const Case& c : cases) {
         const std::vector<std::string> pages = {ChapterPage(1, c.body(1)), ChapterPage(2, c.body(2)), ChapterPage(3, c.body(3))};
-        const TextMarkerProposal p = ProposeTextMarkers(pages, EngineCut, EngineText);
+        const TextMarkerProposal p = ProposeTextMarkers(pages);
         ASSERT_TRUE(p.found) << c.name << ": " << GbToUtf8(p.reason);
         for (int k = 0; k < 3; ++k) {
             std::string body;
@@ -242,7 +237,7 @@ TEST(RuleProposalTest, SavedPagesOfRealSites)
     };
     for (const Contents& c : contents) {
         const std::string page = RealPage(c.file, c.utf8);
-        const TocMarkerProposal p = ProposeTocMarkers(page, c.address, EngineList);
+        const TocMarkerProposal p = ProposeTocMarkers(page, c.address);
         ASSERT_TRUE(p.found) << c.file << ": " << GbToUtf8(p.reason);
         const std::vector<ProposedLink> listed = EngineList(page, p.start, p.end, c.address);
         ASSERT_EQ(listed.size(), c.chapters) << c.file;
@@ -264,7 +259,7 @@ TEST(RuleProposalTest, SavedPagesOfRealSites)
     };
     for (const Chapter& c : chapters) {
         const std::string page = RealPage(c.file, c.utf8);
-        const TextMarkerProposal p = ProposeTextMarkers({page}, EngineCut, EngineText);
+        const TextMarkerProposal p = ProposeTextMarkers({page});
         ASSERT_TRUE(p.found) << c.file << ": " << GbToUtf8(p.reason);
         std::string body;
         ASSERT_TRUE(CutChapterBody(page, p.start, p.end, body)) << c.file;

@@ -1,0 +1,27 @@
+#pragma once
+// Pages fetched for a trial of a rule, as the download worker fetches them for an update: the
+// same outcome texts ("notfound", "downerr", or the page as 8-bit text), refresh pages followed,
+// UTF-8 pages turned into the program's text. Blocking, on the caller's thread; Abort() from
+// any other thread ends the transfer in flight and every later one.
+#include <string>
+
+#include "net/HttpTransport.h"
+
+class PageSource {
+public:
+    virtual ~PageSource() = default;
+    // The page's text, kDownloadNotFound or kDownloadFailed.
+    virtual std::string Fetch(const std::string& url) = 0;
+    virtual void Abort() {}
+};
+
+class HttpPageSource : public PageSource {
+public:
+    // `settings` as the engine would send them to the site (agent, extra lines, proxy).
+    explicit HttpPageSource(HttpSettings settings);
+    std::string Fetch(const std::string& url) override;
+    void Abort() override;
+
+private:
+    HttpTransport transport_;
+};
