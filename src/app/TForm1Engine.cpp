@@ -9,6 +9,7 @@
 #include "app/AppIcons.h"
 #include "app/LibraryTree.h"
 #include "app/TForm1.h"
+#include "app/TrayIcon.h"
 #include "engine/CollectionEngine.h"
 #include "reader/TReaderView.h"
 #include "toolkit/Prompts.h"
@@ -113,6 +114,8 @@ void TForm1::ShowEngineRunning(bool running)
     N1->menuAction()->setEnabled(!running);
     ReaderView->EnableRefetchMenu(!running);
     ToolButton7->setEnabled(running);
+    if (Tray())
+        Tray()->SetUpdating(running);
 }
 
 void TForm1::EnableStopCommand(bool enabled)
