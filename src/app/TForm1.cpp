@@ -17,6 +17,9 @@
 #include "app/StatusPanels.h"
 #include "db/DbFile.h"
 #include "engine/CollectionEngine.h"
+#include "engine/FailureRetry.h"
+#include "engine/UpdateLog.h"
+#include "engine/UpdateScheduler.h"
 #include "reader/TReaderView.h"
 #include "toolkit/IniFile.h"
 

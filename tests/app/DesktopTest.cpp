@@ -1,7 +1,9 @@
 // The window after an update: no box, a link to the update log, the log kept over a restart
 // and its retry; the tray's tooltip and notification; the start-up update from the settings.
 #include <QComboBox>
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 
