@@ -95,3 +95,19 @@ TEST_F(DesktopTest, TheStartUpUpdateIsKeptInTheSettingsAndRunsOnTheNextStart)
     EXPECT_EQ(site.RequestedPaths().front(), "/b/index.htm");
     EXPECT_EQ(Panel(0), "全部更新完成");
 }
+
+TEST_F(DesktopTest, TheTrayUpdatesTheWholeLibraryOnceAndStopsIt)
+{
+    site.Hold("/b/index.htm");
+    form->Tray()->UpdateAction()->trigger();
+    ASSERT_TRUE(WaitFor([&] { return site.WaitUntilHeld(std::chrono::milliseconds(0)); }, 10000));
+    EXPECT_FALSE(form->Tray()->UpdateAction()->isEnabled());
+    EXPECT_TRUE(form->Tray()->StopAction()->isEnabled());
+    form->UpdateWholeLibrary();  // the interval coming due meanwhile starts nothing
+    form->Tray()->StopAction()->trigger();
+    site.Release();
+    ASSERT_TRUE(WaitFor([&] { return form->Engine->UpdateState == 0; }, 10000));
+    EXPECT_EQ(Panel(0), "已经停止更新");
+    EXPECT_EQ(site.RequestedPaths(), (std::vector<std::string>{"/b/index.htm"}));
+    EXPECT_TRUE(form->Tray()->UpdateAction()->isEnabled());
+}
