@@ -13,9 +13,13 @@
 #include "toolkit/HandlerGuard.h"
 #include "app/LibraryTree.h"
 #include "app/Skins.h"
+#include "app/TrayIcon.h"
 #include "app/StatusPanels.h"
 #include "db/DbFile.h"
 #include "engine/CollectionEngine.h"
+#include "engine/FailureRetry.h"
+#include "engine/UpdateLog.h"
+#include "engine/UpdateScheduler.h"
 #include "reader/TReaderView.h"
 #include "toolkit/IniFile.h"
 
@@ -29,12 +33,15 @@ TForm1::TForm1(Prompts& prompts, QWidget* parent)
     BuildWorkArea();
     BuildTreeMenu();
     ConnectHandlers();
+    BuildDesktop();
     FormCreate();
     ShowEngineRunning(false);
+    StartDesktop();
 }
 
 TForm1::~TForm1()
 {
+    delete tray_;
     // The reader view shows ADODataSet1; it must go before the database members do.
     delete ReaderView;
 }
@@ -157,6 +164,12 @@ bool TForm1::event(QEvent* event)
 
 void TForm1::closeEvent(QCloseEvent* event)
 {
+    // With the tray kept, closing only hides the window; "退出" in the tray's menu ends it.
+    if (keepInTray_ && tray_ && TrayIcon::Available() && !quitting_ && !closed_) {
+        hide();
+        event->ignore();
+        return;
+    }
     // Closing is never refused.
     ReportErrors(prompts_, [this] { FormClose(); });
     event->accept();
@@ -172,6 +185,8 @@ void TForm1::FormClose()
     Engine->Shutdown();
     reportTick_->stop();
     heldReports_.Take(EngineReports::Clock::now());
+    if (scheduleTick_)
+        scheduleTick_->stop();
     // Compaction needs the file to itself. A file that did not open is left exactly as it is.
     ADODataSet1.Close();
     ADOQuery1.Close();

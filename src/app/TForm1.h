@@ -18,7 +18,9 @@
 class BookNode;
 class CollectionEngine;
 class LibraryTree;
+class FailureRetry;
 class QAction;
+class QLabel;
 class QMenu;
 class QSplitter;
 class QTimer;
@@ -35,6 +37,11 @@ class TForm7;
 class TForm8;
 class TIniFile;
 class TReaderView;
+class TrayIcon;
+class UpdateLog;
+class UpdateLogWindow;
+class UpdateScheduler;
+struct UpdateSchedule;
 
 class TForm1 : public QMainWindow, public ReaderHost, public ToolHost, public EngineHost {
     Q_OBJECT
@@ -153,10 +160,31 @@ public:
     void Inform(const std::string& text) override;
     void ReportError(const std::string& text) override;
     void ShowPage(const std::string& path) override;
+    // The update's failures go to the update log and the status bar's link, never a box.
+    void UpdateFinished(const UpdateSummary& summary) override;
     // The book node with this key, or nullptr.
     BookNode* FindBookNode(const std::string& bookKey) const;
     // How often an update's progress is painted at most (longer when repaints are slow).
     EngineReports::Clock::duration ReportInterval() const { return heldReports_.Interval(); }
+
+    // --- update log, unattended updates, tray ---
+    QAction* UpdateLogItem = nullptr;       // 查看 > 更新日志
+    QAction* UpdateSettingsItem = nullptr;  // 设置 > 更新设置
+    QLabel* FailureLink = nullptr;          // "N 处出错" in the status bar after an update
+    void ShowUpdateLog();
+    void ShowUpdateSettings();
+    // "重试失败项" of the update log.
+    void RetryFailures(const UpdateLogEntries& failures);
+    // "更新全部" over every book of the library (start-up, interval, tray).
+    void UpdateWholeLibrary();
+    // Applies and stores the update settings (sysset.ini).
+    void ApplyUpdateSettings(const UpdateSchedule& schedule, bool keepInTray);
+    UpdateLogWindow* LogWindow() const { return logWindow_; }
+    TrayIcon* Tray() const { return tray_; }
+    UpdateScheduler& Scheduler() const { return *scheduler_; }
+    bool KeepsInTray() const { return keepInTray_; }
+    int TotalUnread() const;
+    void RefreshTrayTooltip();
 
 signals:
     // The window closed; the process ends.
@@ -171,6 +199,10 @@ private:
     void BuildMenus();
     void BuildWorkArea();
     void BuildTreeMenu();
+    // The update log's window, the status link, the scheduler and the tray (TForm1Desktop.cpp).
+    void BuildDesktop();
+    // Reads the update settings and runs the start-up update when asked for.
+    void StartDesktop();
     void ConnectHandlers();
     void CreateCategoryNodes();
     void ApplySettingsSkin();
@@ -209,4 +241,12 @@ private:
     // What "最大化" hid, to be shown again exactly.
     QList<int> splitterSizes_;
     bool toolbarWasVisible_ = true;
+    std::unique_ptr<UpdateLog> updateLog_;
+    std::unique_ptr<FailureRetry> retry_;
+    std::unique_ptr<UpdateScheduler> scheduler_;
+    UpdateLogWindow* logWindow_ = nullptr;
+    TrayIcon* tray_ = nullptr;
+    QTimer* scheduleTick_ = nullptr;
+    bool keepInTray_ = false;
+    bool quitting_ = false;
 };

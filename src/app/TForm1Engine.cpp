@@ -10,6 +10,7 @@
 #include "app/LibraryTree.h"
 #include "app/StatusPanels.h"
 #include "app/TForm1.h"
+#include "app/TrayIcon.h"
 #include "engine/CollectionEngine.h"
 #include "reader/TReaderView.h"
 #include "toolkit/Prompts.h"
@@ -171,6 +172,8 @@ void TForm1::ShowEngineRunning(bool running)
     // The last state of an update is shown exactly, and at once.
     if (!running)
         ShowHeldReports();
+    if (Tray())
+        Tray()->SetUpdating(running);
 }
 
 void TForm1::EnableStopCommand(bool enabled)

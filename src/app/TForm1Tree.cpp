@@ -42,6 +42,7 @@ void TForm1::UpdateUnreadCount(QTreeWidgetItem* item, int delta)
         text += "(" + std::to_string(book.unread) + ")";
     node->setText(0, GbToQString(text));
     StatusBar1->SetPanelText(4, Utf8ToGb("未读: ") + std::to_string(book.unread));
+    RefreshTrayTooltip();
 }
 
 void TForm1::SetBookCommandsEnabled(bool enabled)

@@ -13,6 +13,21 @@
 #include "toolkit/AtomicFile.h"
 #include "toolkit/TextCodec.h"
 
+namespace {
+
+UpdateLogEntry ChapterFailure(const ChapterEntry& entry, const std::string& reason)
+{
+    return {.book = entry.bookName,
+            .bookKey = entry.bookKey,
+            .chapter = entry.title,
+            .chapterAddress = entry.address,
+            .address = entry.address,
+            .kind = CollectionEngine::ChapterDownload,
+            .reason = reason};
+}
+
+}  // namespace
+
 void CollectionEngine::Timer2Timer()
 {
     Timer2.stop();
@@ -31,7 +46,7 @@ void CollectionEngine::Timer2Timer()
         } catch (const StepAbandoned&) {
             SkipChapter();
         } catch (const std::exception& e) {
-            NoteError(entry.bookName, entry.title, e.what());
+            NoteError(ChapterFailure(entry, e.what()));
             SkipChapter();
         }
     });
@@ -67,7 +82,7 @@ void CollectionEngine::ExtractChapter(const ChapterEntry& entry)
         return;
     case ChapterOutcome::NoBody:
         // The row keeps its state; "空白章节" fetches it again later.
-        NoteError(entry.bookName, entry.title, work.failure);
+        NoteError(ChapterFailure(entry, work.failure));
         SkipChapter();
         return;
     case ChapterOutcome::Abandoned:

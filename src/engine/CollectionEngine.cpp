@@ -173,9 +173,61 @@ bool CollectionEngine::LetWindowBreathe(const std::string& bookKey)
 void CollectionEngine::NoteError(const std::string& book, const std::string& chapter,
                                  const std::string& reason)
 {
-    errors_.Add(book, chapter, reason);
-    const std::string& what = chapter.empty() ? book : chapter;
-    ShowStatus(0, what + (what.empty() ? "" : " ") + Utf8ToGb("出错: ") + reason);
+    NoteError(UpdateLogEntry{.book = book, .chapter = chapter, .reason = reason});
+}
+
+void CollectionEngine::NoteError(UpdateLogEntry entry)
+{
+    const std::string& what = entry.chapter.empty() ? entry.book : entry.chapter;
+    ShowStatus(0, what + (what.empty() ? "" : " ") + Utf8ToGb("出错: ") + entry.reason);
+    errors_.Add(std::move(entry));
+}
+
+void CollectionEngine::NoteDownloadFailure(int kind)
+{
+    UpdateLogEntry entry{.kind = kind, .reason = failureReason_};
+    switch (kind) {
+    case TocDownload:
+        if (tocQueue_.empty())
+            return;
+        entry.book = tocQueue_.front().bookName;
+        entry.bookKey = tocQueue_.front().bookKey;
+        entry.address = tocQueue_.front().address;
+        if (entry.reason.empty())
+            entry.reason = Utf8ToGb("目录页下载失败: ") + entry.address;
+        break;
+    case ChapterDownload:
+        if (chapterQueue_.empty())
+            return;
+        entry.book = chapterQueue_.front().bookName;
+        entry.bookKey = chapterQueue_.front().bookKey;
+        entry.chapter = chapterQueue_.front().title;
+        entry.chapterAddress = chapterQueue_.front().address;
+        entry.address = entry.chapterAddress;
+        if (entry.reason.empty())
+            entry.reason = Utf8ToGb("章节下载失败: ") + entry.address;
+        break;
+    default:
+        return;
+    }
+    if (!Abandoned(entry.bookKey))
+        errors_.Add(std::move(entry));
+}
+
+void CollectionEngine::NotePictureFailure(const PictureEntry& picture, bool missing)
+{
+    if (Abandoned(picture.bookKey))
+        return;
+    std::string reason = !missing ? failureReason_ : std::string();
+    if (reason.empty())
+        reason = Utf8ToGb(missing ? "图片不存在 (404): " : "图片下载失败: ") + picture.address;
+    errors_.Add(UpdateLogEntry{.book = picture.bookName,
+                               .bookKey = picture.bookKey,
+                               .chapter = picture.chapterTitle,
+                               .chapterAddress = picture.chapterAddress,
+                               .address = picture.address,
+                               .kind = PictureDownload,
+                               .reason = std::move(reason)});
 }
 
 bool CollectionEngine::LoadRule(const std::string& address, const std::string& bookName)
@@ -214,11 +266,10 @@ void CollectionEngine::FinishUpdate(const char* utf8Activity, const char* utf8St
     ShowStatus(0, Utf8ToGb(utf8Activity));
     ShowStatus(1, Utf8ToGb(utf8State));
     shownPercent_ = -1;
-    if (!errors_.Empty()) {
-        const std::string text = errors_.Text();
-        errors_.Clear();
-        host_.ReportError(text);
-    }
+    UpdateSummary summary = errors_.Summary();
+    summary.stopped = std::string_view(utf8State) != "DONE";
+    errors_.Clear();
+    host_.UpdateFinished(summary);
 }
 
 void CollectionEngine::RemoveStaleTemporaryFiles(const std::string& bookKey)

@@ -128,6 +128,11 @@ private:
     bool TemplatesReady(bool needArticle);
     // Records an error of the running update and shows it in the first panel.
     void NoteError(const std::string& book, const std::string& chapter, const std::string& reason);
+    void NoteError(UpdateLogEntry entry);
+    // A failed download of the head of its queue, with what it was fetching.
+    void NoteDownloadFailure(int kind);
+    // A picture that failed, or that the site does not have (`missing`).
+    void NotePictureFailure(const PictureEntry& picture, bool missing);
     // Lets the window process its events now and then during a long step; false when the step
     // must give up (the book was deleted or the window closed meanwhile).
     bool LetWindowBreathe(const std::string& bookKey);
@@ -177,6 +182,8 @@ private:
     std::unique_ptr<downloader> worker_;
     std::uint64_t workerSerial_ = 0;
     UpdateErrors errors_;
+    // What the worker said went wrong with the last failed download; empty: it did not say.
+    std::string failureReason_;
     std::string abandonedBook_;
     bool shutDown_ = false;
     int shownPercent_ = -1;

@@ -147,21 +147,15 @@ void CollectionEngine::DownloadFinished(int kind)
     if (downloadResult_ == kDownloadFailed) {
         switch (kind) {
         case TocDownload:
-            if (!tocQueue_.empty()) {
-                if (!Abandoned(tocQueue_.front().bookKey))
-                    errors_.Add(tocQueue_.front().bookName, "",
-                            Utf8ToGb("目录页下载失败: ") + tocQueue_.front().address);
+            NoteDownloadFailure(kind);
+            if (!tocQueue_.empty())
                 tocQueue_.pop_front();
-            }
             NextTocDownload();
             return;
         case ChapterDownload:
-            if (!chapterQueue_.empty()) {
-                if (!Abandoned(chapterQueue_.front().bookKey))
-                    errors_.Add(chapterQueue_.front().bookName, chapterQueue_.front().title,
-                            Utf8ToGb("章节下载失败: ") + chapterQueue_.front().address);
+            NoteDownloadFailure(kind);
+            if (!chapterQueue_.empty())
                 chapterQueue_.pop_front();
-            }
             NextChapterDownload();
             return;
         case PictureDownload:
@@ -189,6 +183,7 @@ void CollectionEngine::TocStepEnded(bool listed, std::vector<ChapterEntry> found
         NextTocDownload();
         return;
     }
+    errors_.NoteSuccess();
     if (tocOnly_ == 1)
         found.clear();
     for (ChapterEntry& chapter : found)
@@ -200,6 +195,7 @@ void CollectionEngine::ChapterStored(std::vector<PictureEntry> pictures)
 {
     if (!chapterQueue_.empty())
         chapterQueue_.pop_front();
+    errors_.NoteSuccess();
     pictureFailed_ = 0;
     if (pictures.empty()) {
         NextChapterDownload();
@@ -238,6 +234,7 @@ void CollectionEngine::MultiPageStored()
 {
     if (!chapterQueue_.empty())
         chapterQueue_.pop_front();
+    errors_.NoteSuccess();
     pictureFailed_ = 0;
     NextPictureDownload();
 }

@@ -3,6 +3,8 @@
 // engine's tests implement it with a recorder.
 #include <string>
 
+#include "engine/UpdateErrors.h"
+
 class EngineHost {
 public:
     virtual ~EngineHost() = default;
@@ -31,9 +33,16 @@ public:
     virtual void ShowEngineRunning(bool running) = 0;
     // "停止更新" alone (disabled once a stop was asked for).
     virtual void EnableStopCommand(bool enabled) = 0;
-    // A plain information box, and the one error box an update ends with.
+    // A plain information box, and an error box (for what keeps an update from starting).
     virtual void Inform(const std::string& text) = 0;
     virtual void ReportError(const std::string& text) = 0;
+    // An update has ended (also after a stop). A host without an update log of its own shows
+    // the failures in one box.
+    virtual void UpdateFinished(const UpdateSummary& summary)
+    {
+        if (!summary.failureText.empty())
+            ReportError(summary.failureText);
+    }
     // Shows a page file (native path) in the reading pane.
     virtual void ShowPage(const std::string& path) = 0;
 };

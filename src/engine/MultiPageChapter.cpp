@@ -24,7 +24,13 @@ void CollectionEngine::Timer4Timer()
         } catch (const StepAbandoned&) {
             SkipChapter();
         } catch (const std::exception& e) {
-            NoteError(fypage_.bookName, fypage_.title, e.what());
+            NoteError(UpdateLogEntry{.book = fypage_.bookName,
+                                     .bookKey = fypage_.bookKey,
+                                     .chapter = fypage_.title,
+                                     .chapterAddress = fypage_.firstPageAddress,
+                                     .address = fypage_.firstPageAddress,
+                                     .kind = PageDownload,
+                                     .reason = e.what()});
             SkipChapter();
         }
     });
@@ -66,7 +72,13 @@ void CollectionEngine::FinishMultiPage()
         WriteChapterPage(fypage_.bookKey, fypage_.number,
                          ChapterPageText(ArticleTemplate, content, fypage_.title, fypage_.titleSpacesAsNbsp));
     } catch (const std::exception& e) {
-        NoteError(fypage_.bookName, fypage_.title, e.what());
+        NoteError(UpdateLogEntry{.book = fypage_.bookName,
+                                     .bookKey = fypage_.bookKey,
+                                     .chapter = fypage_.title,
+                                     .chapterAddress = fypage_.firstPageAddress,
+                                     .address = fypage_.firstPageAddress,
+                                     .kind = PageDownload,
+                                     .reason = e.what()});
         SkipChapter();
         return;
     }

@@ -13,6 +13,9 @@ void CollectionEngine::Timer3Timer()
         // "notfound" counts as fetched: the site has no such picture, and never will.
         if (downloadResult_ == kDownloadFailed)
             pictureFailed_ = 1;
+        if (!pictureQueue_.empty() &&
+            (downloadResult_ == kDownloadFailed || downloadResult_ == kDownloadNotFound))
+            NotePictureFailure(pictureQueue_.front(), downloadResult_ == kDownloadNotFound);
         // The chapter's last picture is in: its row gets its final state.
         if (pictureQueue_.size() == 1 && !Abandoned(pictureQueue_.front().bookKey)) {
             const PictureEntry& finished = pictureQueue_.front();

@@ -56,7 +56,11 @@ void CollectionEngine::Timer1Timer()
                 host_.ChaptersChanged(entry.bookKey);
         } catch (const StepAbandoned&) {
         } catch (const std::exception& e) {
-            NoteError(entry.bookName, "", e.what());
+            NoteError(UpdateLogEntry{.book = entry.bookName,
+                                     .bookKey = entry.bookKey,
+                                     .address = entry.address,
+                                     .kind = TocDownload,
+                                     .reason = e.what()});
         }
         TocStepEnded(listed && !Abandoned(entry.bookKey), std::move(found));
     });
@@ -79,6 +83,14 @@ void CollectionEngine::AnalyseToc(const TocEntry& entry, std::vector<ChapterEntr
         throw StepAbandoned{};
     if (!listing.listed)
         throw std::runtime_error(listing.failure);
+    // The markers are there but nothing between them is a chapter: most likely the site moved
+    // its list, and the book would silently never get a chapter again.
+    if (listing.links.empty())
+        NoteError(UpdateLogEntry{.book = entry.bookName,
+                                 .bookKey = entry.bookKey,
+                                 .address = entry.address,
+                                 .kind = TocDownload,
+                                 .reason = Utf8ToGb("目录页中没有找到章节: ") + entry.address});
 
     // Then the rows, all in one transaction: a book is analysed completely or not at all.
     std::vector<std::string> cells;
@@ -134,6 +146,7 @@ void CollectionEngine::AnalyseToc(const TocEntry& entry, std::vector<ChapterEntr
             NoteError(entry.bookName, "", e.what());
         }
         host_.AddUnread(entry.bookKey, static_cast<int>(cells.size()));
+        errors_.NoteNewChapters(entry.bookKey, static_cast<int>(cells.size()));
     }
     shownPercent_ = -1;
     ShowPercent(100);

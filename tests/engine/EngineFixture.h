@@ -51,6 +51,11 @@ public:
     void Inform(const std::string& text) override { informed.push_back(GbToUtf8(text)); }
     void ReportError(const std::string& text) override { errors.push_back(GbToUtf8(text)); }
     void ShowPage(const std::string& path) override { pages.push_back(path); }
+    void UpdateFinished(const UpdateSummary& summary) override
+    {
+        summaries.push_back(summary);
+        EngineHost::UpdateFinished(summary);
+    }
 
     bool Shown(const std::string& activity) const
     {
@@ -63,6 +68,7 @@ public:
     std::vector<std::string> activities, states, busy, changed, informed, errors, pages;
     std::map<std::string, int> unread;
     std::map<std::string, bool> deletedBooks;
+    std::vector<UpdateSummary> summaries;  // one per ended update
     // Runs after each activity shown (UTF-8), to act at a given moment of an update.
     std::function<void(const std::string&)> onActivity;
     bool running = false;
