@@ -15,6 +15,10 @@
 #include "engine/Downloader.h"
 #include "engine/EngineHost.h"
 #include "engine/PageRange.h"
+#include "net/ProxySettings.h"
+#include "net/SiteOptions.h"
+#include "toolkit/AppDir.h"
+#include "toolkit/IniFile.h"
 #include "toolkit/html/DxHtmlParser.h"
 #include "toolkit/MyFunction.h"
 #include "toolkit/TextCodec.h"
@@ -112,6 +116,9 @@ void CollectionEngine::StopUpdate()
     host_.EnableStopCommand(false);
     updateState_ = Stopping;
     ShowStatus(0, Utf8ToGb("正在停止更新..."));
+    // A user who stops must not wait on a busy or slow site.
+    if (worker_)
+        worker_->StopSoon(kStopGrace);
 }
 
 void CollectionEngine::ForgetBook(const std::string& bookKey)
@@ -183,6 +190,9 @@ bool CollectionEngine::LoadRule(const std::string& address, const std::string& b
     const std::string host = UrlHost(address);
     if (OpenSql(query_, Sql::SelectRuleByHost(host)) && query_.RecordCount() > 0) {
         query_.First();
+        // Requests go to the site as the user set it up: its options, through the proxy.
+        site_.options = SiteOptionsFile::InAppDir().Read(host);
+        site_.proxy = LoadProxySettings(TIniFile(AppDir() + "sysset.ini"));
         currentRule_ = TMGzin{.cid = query_.AsInteger(0),
                               .mlstart = query_.AsString(1),
                               .mlend = query_.AsString(2),

@@ -252,7 +252,7 @@ bool IsProxyLoginRefusal(const HttpResponse& response)
 
 } // namespace
 
-std::string UrlHost(const std::string& url)
+std::string PacingHost(const std::string& url)
 {
     const std::string wire = WireAddress(url);
     std::string host = HostOf(wire);

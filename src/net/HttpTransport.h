@@ -154,7 +154,7 @@ private:
 
 // The host of an address as requests to it are paced: lower case, with the port when the
 // address names one ("www.example.com", "127.0.0.1:8080"); "" when it has none.
-std::string UrlHost(const std::string& url);
+std::string PacingHost(const std::string& url);
 
 // What the network settings' "测试" says (8-bit text): a GET of `url` through `proxy` (none
 // when it is not in use), with nothing kept but the outcome: "成功：HTTP/1.1 200 OK（1234 字节）"
