@@ -52,6 +52,7 @@ struct HttpResponse {
     std::string effectiveUrl;    // the address that gave the last answer
     long redirects = 0;          // redirects followed on the way there
     std::string error;           // what went wrong, 8-bit text; empty on success
+    std::string detail;          // the network library's own words for a failure, when it had any
 
     bool Ok() const { return failure == HttpFailure::None; }
     // The first header of that name (any letter case), or "".
