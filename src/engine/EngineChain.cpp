@@ -176,6 +176,9 @@ void CollectionEngine::DownloadFinished(int kind)
             NextChapterDownload();
             return;
         case PictureDownload:
+            // The chapter is marked as missing pictures; the status bar says why.
+            if (!pictureQueue_.empty() && !stopped)
+                ShowStatus(0, Utf8ToGb("图片下载失败: ") + pictureQueue_.front().address + why);
             Timer3.start();
             return;
         default:
