@@ -8,9 +8,11 @@
 
 #include "app/AppIcons.h"
 #include "app/LibraryTree.h"
+#include "app/NetworkSettingsDialog.h"
 #include "app/Skins.h"
 #include "app/StatusPanels.h"
 #include "app/TForm1.h"
+#include "toolkit/AppDir.h"
 #include "toolkit/HandlerGuard.h"
 #include "reader/TReaderView.h"
 
@@ -74,6 +76,11 @@ void TForm1::BuildToolbar()
     ToolBar1->addSeparator();
     ToolButton6 = AddButton(ToolBar1, "设置", ToolbarPicture::Settings, true);
     N6 = AddDropDownItem(ToolButton6, "采集规则设置");
+    QAction* network = AddDropDownItem(ToolButton6, "网络设置");
+    ConnectGuarded(prompts_, network, &QAction::triggered, this, [this] {
+        NetworkSettingsDialog dialog(AppDir() + "sysset.ini", this);
+        dialog.exec();
+    });
     ToolButton8 = AddButton(ToolBar1, "退出", ToolbarPicture::Exit, true);
 }
 

@@ -15,6 +15,10 @@
 #include "engine/Downloader.h"
 #include "engine/EngineHost.h"
 #include "engine/PageRange.h"
+#include "net/ProxySettings.h"
+#include "net/SiteOptions.h"
+#include "toolkit/AppDir.h"
+#include "toolkit/IniFile.h"
 #include "toolkit/html/DxHtmlParser.h"
 #include "toolkit/MyFunction.h"
 #include "toolkit/TextCodec.h"
@@ -112,6 +116,9 @@ void CollectionEngine::StopUpdate()
     host_.EnableStopCommand(false);
     updateState_ = Stopping;
     ShowStatus(0, Utf8ToGb("正在停止更新..."));
+    // A user who stops must not wait on a busy or slow site.
+    if (worker_)
+        worker_->StopSoon(kStopGrace);
 }
 
 void CollectionEngine::ForgetBook(const std::string& bookKey)
@@ -185,7 +192,9 @@ void CollectionEngine::NoteError(UpdateLogEntry entry)
 
 void CollectionEngine::NoteDownloadFailure(int kind)
 {
-    UpdateLogEntry entry{.kind = kind, .reason = failureReason_};
+    // What the site or the network did, after the address: "(503 Service Unavailable)".
+    const std::string why = downloadReason_.empty() ? std::string() : " (" + downloadReason_ + ")";
+    UpdateLogEntry entry{.kind = kind};
     switch (kind) {
     case TocDownload:
         if (tocQueue_.empty())
@@ -193,8 +202,7 @@ void CollectionEngine::NoteDownloadFailure(int kind)
         entry.book = tocQueue_.front().bookName;
         entry.bookKey = tocQueue_.front().bookKey;
         entry.address = tocQueue_.front().address;
-        if (entry.reason.empty())
-            entry.reason = Utf8ToGb("目录页下载失败: ") + entry.address;
+        entry.reason = Utf8ToGb("目录页下载失败: ") + entry.address + why;
         break;
     case ChapterDownload:
         if (chapterQueue_.empty())
@@ -204,8 +212,7 @@ void CollectionEngine::NoteDownloadFailure(int kind)
         entry.chapter = chapterQueue_.front().title;
         entry.chapterAddress = chapterQueue_.front().address;
         entry.address = entry.chapterAddress;
-        if (entry.reason.empty())
-            entry.reason = Utf8ToGb("章节下载失败: ") + entry.address;
+        entry.reason = Utf8ToGb("章节下载失败: ") + entry.address + why;
         break;
     default:
         return;
@@ -218,9 +225,9 @@ void CollectionEngine::NotePictureFailure(const PictureEntry& picture, bool miss
 {
     if (Abandoned(picture.bookKey))
         return;
-    std::string reason = !missing ? failureReason_ : std::string();
-    if (reason.empty())
-        reason = Utf8ToGb(missing ? "图片不存在 (404): " : "图片下载失败: ") + picture.address;
+    std::string reason = Utf8ToGb(missing ? "图片不存在 (404): " : "图片下载失败: ") + picture.address;
+    if (!missing && !downloadReason_.empty())
+        reason += " (" + downloadReason_ + ")";
     errors_.Add(UpdateLogEntry{.book = picture.bookName,
                                .bookKey = picture.bookKey,
                                .chapter = picture.chapterTitle,
@@ -235,6 +242,9 @@ bool CollectionEngine::LoadRule(const std::string& address, const std::string& b
     const std::string host = UrlHost(address);
     if (OpenSql(query_, Sql::SelectRuleByHost(host)) && query_.RecordCount() > 0) {
         query_.First();
+        // Requests go to the site as the user set it up: its options, through the proxy.
+        site_.options = SiteOptionsFile::InAppDir().Read(host);
+        site_.proxy = LoadProxySettings(TIniFile(AppDir() + "sysset.ini"));
         currentRule_ = TMGzin{.cid = query_.AsInteger(0),
                               .mlstart = query_.AsString(1),
                               .mlend = query_.AsString(2),

@@ -23,12 +23,13 @@
 
 #include "db/DbQuery.h"
 #include "db/Records.h"
+#include "engine/Downloader.h"
 #include "engine/EngineRecords.h"
 #include "engine/UpdateErrors.h"
 #include "toolkit/RegExp.h"
 
 class DbConnection;
-class DownloadShare;
+struct DownloadShare;
 class EngineHost;
 class TDxHtmlParser;
 class downloader;
@@ -55,7 +56,8 @@ public:
     // --- commands ---
     // "更新全部" (tocOnly false) or "更新目录" (true) of these books, in this order.
     void QueueBooks(const std::vector<TMType>& books, bool tocOnly);
-    // "停止更新": the download in flight and the step after it finish, then the update stops.
+    // "停止更新": a wait for a busy site ends at once; the download in flight finishes when it
+    // is quick (else it is aborted after 2 s), then the step after it, then the update stops.
     void StopUpdate();
     // "重新下载" > "章节内容" (and the reading toolbar's "重新下载本章内容"), "空白章节",
     // "缺图章节": fetch chapters of `book` again. Nothing happens while an update runs.
@@ -88,6 +90,8 @@ public:
     // A multi-page chapter ends after this many failed or empty pages in a row, or this page.
     static constexpr int kMaxBarrenPages = 5;
     static constexpr int kMaxChapterPages = 300;
+    // How long a download in flight may still run once the user stops the update.
+    static constexpr std::chrono::milliseconds kStopGrace{2000};
 
 private:
     // --- the chain (EngineChain.cpp) ---
@@ -180,10 +184,13 @@ private:
     TRegExp FRegExp;
     std::unique_ptr<DownloadShare> share_;
     std::unique_ptr<downloader> worker_;
+    // The current rule's site options and the user's proxy, read with the rule.
+    DownloadSite site_;
+    // Why the last download failed (8-bit text) and the transport's word for it.
+    std::string downloadReason_;
+    HttpFailure downloadFailure_ = HttpFailure::None;
     std::uint64_t workerSerial_ = 0;
     UpdateErrors errors_;
-    // What the worker said went wrong with the last failed download; empty: it did not say.
-    std::string failureReason_;
     std::string abandonedBook_;
     bool shutDown_ = false;
     int shownPercent_ = -1;

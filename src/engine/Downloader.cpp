@@ -1,17 +1,13 @@
 #include "engine/Downloader.h"
 
-#include <curl/curl.h>
-
 #include <QMetaObject>
 #include <QObject>
 
 #include <chrono>
+#include <optional>
 #include <utility>
 
-#include "engine/HttpFetch.h"
 #include "toolkit/PendingFile.h"
-#include "toolkit/CurlGlobal.h"
-#include "toolkit/MyFunction.h"
 #include "toolkit/TextCodec.h"
 
 const char* const kDownloadNotFound = "notfound";
@@ -19,10 +15,6 @@ const char* const kDownloadFailed = "downerr";
 const char* const kDownloadSaved = "\xCF\xC2\xD4\xD8\xCD\xEA\xB3\xC9";  // "下载完成" in GB18030
 
 namespace {
-
-const long kTextIdleSeconds = 30;
-// Pictures come from slower servers than pages.
-const long kFileIdleSeconds = 120;
 
 // libcurl reports progress many times a second and for every block it receives; the receiver
 // only shows it. A change is passed on at most every 50 ms, the last count of a transfer
@@ -74,9 +66,17 @@ private:
 } // namespace
 
 downloader::downloader(std::string url, std::string savePath, DownloadMode mode, int kind,
-                       DownloadShare* share)
-    : Url(std::move(url)), SavePath(std::move(savePath)), Mode(mode), Kind(kind), share_(share)
+                       DownloadShare* share, const DownloadSite& site)
+    : Url(std::move(url)),
+      SavePath(std::move(savePath)),
+      Mode(mode),
+      Kind(kind),
+      share_(share),
+      transport_(EngineHttpSettings(site.options, site.proxy, mode == DownloadMode::File),
+                 share ? &share->connections : nullptr),
+      fetch_(transport_, share ? &share->pacer : nullptr, clock_)
 {
+    fetch_.SetInterval(site.options.interval);
 }
 
 downloader::~downloader()
@@ -93,15 +93,21 @@ void downloader::Start(QObject* receiver, ProgressCallback onProgress, DoneCallb
     receiver_ = receiver;
     onProgress_ = std::move(onProgress);
     onDone_ = std::move(onDone);
+    if (onWait_)
+        fetch_.SetNoticeSink([this](const WaitNotice& notice) {
+            Post([onWait = onWait_, text = WaitNoticeText(notice)] { onWait(text); });
+        });
     thread_ = std::thread([this] { Execute(); });
 }
 
 void downloader::Abort()
 {
-    aborted_ = true;
-    std::lock_guard lock(multiMutex_);
-    if (multi_)
-        curl_multi_wakeup(static_cast<CURLM*>(multi_));
+    fetch_.Stop();
+}
+
+void downloader::StopSoon(std::chrono::milliseconds grace)
+{
+    fetch_.Stop(grace);
 }
 
 void downloader::Wait()
@@ -126,21 +132,12 @@ void downloader::Execute()
 {
     std::string outcome = kDownloadFailed;
     try {
-        InitCurlOnce();
-        {
-            std::lock_guard lock(multiMutex_);
-            multi_ = curl_multi_init();
-        }
-        if (multi_)
-            outcome = Mode == DownloadMode::File ? DownloadFile() : DownloadText();
+        outcome = Mode == DownloadMode::File ? DownloadFile() : DownloadText();
     } catch (...) {
         // Out of memory for a page, most likely; the engine must hear of it all the same.
         outcome = kDownloadFailed;
-    }
-    {
-        std::lock_guard lock(multiMutex_);
-        curl_multi_cleanup(static_cast<CURLM*>(multi_));
-        multi_ = nullptr;
+        failure_ = HttpFailure::Other;
+        reason_ = Utf8ToGb("内存不足");
     }
     if (onDone_)
         Post([onDone = onDone_, outcome = std::move(outcome), kind = Kind] { onDone(outcome, kind); });
@@ -148,54 +145,60 @@ void downloader::Execute()
 
 std::string downloader::DownloadText()
 {
-    HttpFetch http(share_ ? share_->Handle() : nullptr, multi_, aborted_);
-    for (int followed = 0;; ++followed) {
-        std::string body;
-        ProgressThrottle progress(
-            [this](std::int64_t count, std::int64_t total) { PostProgress(count, total); });
-        const FetchOutcome fetched = http.Get(
-            Url, kTextIdleSeconds, kMaxTextBytes,
-            [&body](const char* data, std::size_t size) {
-                body.append(data, size);
-                return true;
-            },
-            [&progress](std::int64_t count, std::int64_t total) { progress.Report(count, total); });
-        progress.Flush();
-        if (fetched == FetchOutcome::NotFound)
-            return kDownloadNotFound;
-        if (fetched == FetchOutcome::Failed)
-            return kDownloadFailed;
-
-        std::string text = !body.empty() && IsValidUtf8(body) ? Utf8ToGb(body) : std::move(body);
-        // A page that refreshes to itself (or a ring of them) would be fetched for ever.
-        if (followed == kMaxRefreshPages)
-            return text;
-        const std::string target = RefreshPageTarget(text);
-        if (target.empty())
-            return text;
-        // Relative to the page that carried it, which is not the address asked for when a
-        // redirect led there. A target that resolves to nothing is fetched as the empty
-        // address, and fails.
-        const std::string redirected = http.RedirectedUrl();
-        Url = ResolveLink(target, redirected.empty() ? Url : redirected);
+    ProgressThrottle progress([this](std::int64_t count, std::int64_t total) { PostProgress(count, total); });
+    FetchedPage page =
+        FetchPageText(Url, fetch_, [&progress](std::int64_t count, std::int64_t total) { progress.Report(count, total); });
+    progress.Flush();
+    failure_ = page.failure;
+    switch (page.outcome) {
+    case PageOutcome::Text:
+        return std::move(page.text);
+    case PageOutcome::NotFound:
+        return kDownloadNotFound;
+    default:
+        reason_ = std::move(page.reason);
+        return kDownloadFailed;
     }
 }
 
 std::string downloader::DownloadFile()
 {
-    PendingFile file(SavePath);
-    if (!file.IsOpen())
+    // A try after a broken one starts the file over.
+    std::optional<PendingFile> file;
+    file.emplace(SavePath);
+    if (!file->IsOpen()) {
+        failure_ = HttpFailure::Sink;
+        reason_ = file->Error();
         return kDownloadFailed;
-    HttpFetch http(share_ ? share_->Handle() : nullptr, multi_, aborted_);
+    }
     ProgressThrottle progress([this](std::int64_t count, std::int64_t total) { PostProgress(count, total); });
-    const FetchOutcome fetched = http.Get(
-        Url, kFileIdleSeconds, kMaxFileBytes,
-        [&file](const char* data, std::size_t size) { return file.Write(data, size); },
-        [&progress](std::int64_t count, std::int64_t total) { progress.Report(count, total); });
+    HttpRequest request;
+    request.url = Url;
+    request.sink = [&file](const char* data, std::size_t size) { return file->Write(data, size); };
+    request.progress = [&progress](std::int64_t count, std::int64_t total) { progress.Report(count, total); };
+    const HttpResponse answer = fetch_.Perform(request, [&file, this] {
+        file.reset();
+        file.emplace(SavePath);
+        return file->IsOpen();
+    });
     progress.Flush();
-    if (fetched == FetchOutcome::NotFound)
-        return kDownloadNotFound;
-    if (fetched == FetchOutcome::Failed || aborted_ || !file.Commit())
+    failure_ = answer.failure;
+    if (!answer.Ok()) {
+        if (answer.failure == HttpFailure::Status && answer.statusLine == "HTTP/1.1 404 Not Found")
+            return kDownloadNotFound;
+        reason_ = answer.failure == HttpFailure::Sink && !file->Error().empty() ? file->Error() : ::FailureReason(answer);
         return kDownloadFailed;
+    }
+    // Aborted as the last bytes came in: the picture is not wanted any more.
+    if (transport_.Aborted()) {
+        failure_ = HttpFailure::Aborted;
+        reason_ = Utf8ToGb("下载已停止");
+        return kDownloadFailed;
+    }
+    if (!file->Commit()) {
+        failure_ = HttpFailure::Sink;
+        reason_ = file->Error();
+        return kDownloadFailed;
+    }
     return kDownloadSaved;
 }

@@ -44,10 +44,14 @@ void CollectionEngine::StartDownload(const std::string& url, const std::string& 
         updateState_ = Running;
         host_.ShowEngineRunning(true);
     }
-    worker_ = std::make_unique<downloader>(url, savePath, mode, kind, share_.get());
+    worker_ = std::make_unique<downloader>(url, savePath, mode, kind, share_.get(), site_);
     // A report of a worker given up on (aborted and dropped) may still arrive: only the current
     // worker's reports count.
     const std::uint64_t serial = ++workerSerial_;
+    worker_->SetWaitCallback([this, serial](const std::string& text) {
+        if (serial == workerSerial_)
+            ShowStatus(0, text);
+    });
     worker_->Start(
         this,
         [this, serial](std::int64_t count, std::int64_t total) {
@@ -132,8 +136,12 @@ void CollectionEngine::OnDownloadProgress(std::int64_t count, std::int64_t total
 
 void CollectionEngine::OnDownloadDone(const std::string& text, int kind)
 {
+    downloadReason_.clear();
+    downloadFailure_ = HttpFailure::None;
     if (worker_) {
         worker_->Wait();
+        downloadReason_ = worker_->FailureReason();
+        downloadFailure_ = worker_->Failure();
         worker_.reset();
     }
     if (shutDown_)
@@ -144,21 +152,29 @@ void CollectionEngine::OnDownloadDone(const std::string& text, int kind)
 
 void CollectionEngine::DownloadFinished(int kind)
 {
+    // A download the user stopped is no failure of the site's.
+    const bool stopped = updateState_ == Stopping && downloadFailure_ == HttpFailure::Aborted;
+    const std::string why = downloadReason_.empty() ? std::string() : " (" + downloadReason_ + ")";
     if (downloadResult_ == kDownloadFailed) {
         switch (kind) {
         case TocDownload:
-            NoteDownloadFailure(kind);
+            if (!stopped)
+                NoteDownloadFailure(kind);
             if (!tocQueue_.empty())
                 tocQueue_.pop_front();
             NextTocDownload();
             return;
         case ChapterDownload:
-            NoteDownloadFailure(kind);
+            if (!stopped)
+                NoteDownloadFailure(kind);
             if (!chapterQueue_.empty())
                 chapterQueue_.pop_front();
             NextChapterDownload();
             return;
         case PictureDownload:
+            // The chapter is marked as missing pictures; the status bar says why.
+            if (!pictureQueue_.empty() && !stopped)
+                ShowStatus(0, Utf8ToGb("图片下载失败: ") + pictureQueue_.front().address + why);
             Timer3.start();
             return;
         default:

@@ -252,7 +252,7 @@ bool IsProxyLoginRefusal(const HttpResponse& response)
 
 } // namespace
 
-std::string RequestHost(const std::string& url)
+std::string PacingHost(const std::string& url)
 {
     const std::string wire = WireAddress(url);
     std::string host = HostOf(wire);
@@ -485,6 +485,8 @@ HttpResponse HttpTransport::Perform(const HttpRequest& request)
         curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective)
         response.effectiveUrl = effective;
 
+    if (result != CURLE_OK && end == LoopEnd::Done)
+        response.detail = error[0] ? error : curl_easy_strerror(result);
     const std::string proxy = viaProxy ? s.proxy.Describe() : std::string();
     auto fail = [&response](HttpFailure failure, std::string text) {
         response.failure = failure;

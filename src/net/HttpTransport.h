@@ -52,6 +52,7 @@ struct HttpResponse {
     std::string effectiveUrl;    // the address that gave the last answer
     long redirects = 0;          // redirects followed on the way there
     std::string error;           // what went wrong, 8-bit text; empty on success
+    std::string detail;          // the network library's own words for a failure, when it had any
 
     bool Ok() const { return failure == HttpFailure::None; }
     // The first header of that name (any letter case), or "".
@@ -154,7 +155,7 @@ private:
 
 // The host of an address as requests to it are paced: lower case, with the port when the
 // address names one ("www.example.com", "127.0.0.1:8080"); "" when it has none.
-std::string RequestHost(const std::string& url);
+std::string PacingHost(const std::string& url);
 
 // What the network settings' "测试" says (8-bit text): a GET of `url` through `proxy` (none
 // when it is not in use), with nothing kept but the outcome: "成功：HTTP/1.1 200 OK（1234 字节）"

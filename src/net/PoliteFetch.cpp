@@ -55,7 +55,7 @@ void PoliteFetch::Reset()
 
 HttpResponse PoliteFetch::Perform(const HttpRequest& request, const std::function<bool()>& restart)
 {
-    const std::string host = RequestHost(request.url);
+    const std::string host = PacingHost(request.url);
     const bool post = request.postBody.has_value();
     tries_ = 0;
     for (;;) {

@@ -1,24 +1,27 @@
 #pragma once
-// The forum poster's HTTP client: one libcurl handle with its own cookie store in memory, kept
-// for the whole session, so that the cookies of a login go with every later request until the
+// The forum poster's HTTP client: one transport with its own cookie store in memory, kept for
+// the whole session, so that the cookies of a login go with every later request until the
 // next login clears them.
 //
 // Requests block the calling thread, so they run off the user-interface thread; Abort() may be
 // called from any thread and ends the request in flight at once. Redirects are not followed.
 // Fetch and Send hand back whatever the forum answered, redirects included, so that the caller
 // can judge it; Get and Post fail on any status outside 2xx with the answer's status line as
-// their text ("HTTP/1.1 302 Moved Temporarily"). A network failure fails with libcurl's own
-// text, which names at most the address. Nothing sent in a body ever appears in an error text.
+// their text ("HTTP/1.1 302 Moved Temporarily"). A network failure fails with the transport's
+// words, which name at most the site or the proxy. Nothing sent in a body ever appears in an error text.
 //
 // Only http and https are spoken, and an answer larger than the cap fails: a forum page is read
 // whole into memory, so a hostile or broken server must not be able to fill it.
-#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "net/ProxySettings.h"
 #include "tools/poster/ForumForm.h"
+
+class HttpTransport;
 
 class ForumHttpError : public std::runtime_error {
 public:
@@ -71,12 +74,13 @@ public:
     static constexpr std::int64_t kDefaultMaxAnswerBytes = 64LL << 20;
     void SetMaxAnswerBytes(std::int64_t bytes) { maxAnswerBytes_ = bytes; }
 
+    // The user's proxy (none by default), from the next request on.
+    void SetProxy(const ProxySettings& proxy);
+
 private:
     ForumAnswer Perform(const std::string& address, const std::string* formBody);
 
-    void* easy_ = nullptr;   // CURL*
-    void* multi_ = nullptr;  // CURLM*, so that Abort() can wake a waiting request
-    std::atomic<bool> aborted_{false};
+    std::unique_ptr<HttpTransport> transport_;
     long connectSeconds_ = 10;
     long idleSeconds_ = 60;
     std::int64_t maxAnswerBytes_ = kDefaultMaxAnswerBytes;

@@ -5,7 +5,10 @@
 #include <exception>
 
 #include "tools/poster/ForumDiscuz.h"
+#include "net/ProxySettings.h"
 #include "tools/poster/ForumHttpClient.h"
+#include "toolkit/AppDir.h"
+#include "toolkit/IniFile.h"
 #include "toolkit/html/DxHtmlParser.h"
 
 namespace {
@@ -41,6 +44,8 @@ void PosterSession::Start(std::function<void()> job)
         worker_.join();
     stopped_ = false;
     client_->ResetAbort();
+    // A proxy the user has just set applies to the next run.
+    client_->SetProxy(LoadProxySettings(TIniFile(AppDir() + "sysset.ini")));
     worker_ = std::thread(std::move(job));  // raises std::system_error when no thread can be had
     busy_ = true;
 }
