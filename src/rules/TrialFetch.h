@@ -1,11 +1,14 @@
 #pragma once
-// Pages fetched for a trial of a rule, as the download worker fetches them for an update: the
-// same outcome texts ("notfound", "downerr", or the page as 8-bit text), refresh pages followed,
-// UTF-8 pages turned into the program's text. Blocking, on the caller's thread; Abort() from
+// Pages fetched for a trial of a rule through the engine's own page fetch (engine/PageFetch.h),
+// so that a trial sees a site as an update does: the same outcome texts ("notfound", "downerr",
+// or the page as 8-bit text), retries of a busy site, refresh pages followed, UTF-8 pages turned
+// into the program's text. Blocking, on the caller's thread; Abort() from
 // any other thread ends the transfer in flight and every later one.
 #include <string>
 
 #include "net/HttpTransport.h"
+#include "net/Politeness.h"
+#include "net/PoliteFetch.h"
 
 class PageSource {
 public:
@@ -24,4 +27,6 @@ public:
 
 private:
     HttpTransport transport_;
+    RealClock clock_;
+    PoliteFetch fetch_;
 };
