@@ -26,8 +26,7 @@ class ScratchLibrary {
 public:
     ScratchLibrary()
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "taloran-bench-XXXXXX").string();
+        std::string pattern = (std::filesystem::temp_directory_path() / "taloran-bench-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             throw std::runtime_error("cannot create a temporary folder");
         folder_ = pattern;
@@ -74,13 +73,12 @@ void BM_TableOfContentsStep(benchmark::State& state)
         const std::string book = std::to_string(++step);
         DbConnection::Batch batch(library.connection);
         for (int c = 0; c < kChaptersPerStep; ++c) {
-            const std::string source = "http://www.example.com/book/" + book + "/" +
-                                       std::to_string(7000000 + c) + ".html";
+            const std::string source =
+                "http://www.example.com/book/" + book + "/" + std::to_string(7000000 + c) + ".html";
             OpenSql(query, Sql::SelectChapterBySource(book, source));
             if (query.RecordCount() == 0)
-                ExecSql(query, Sql::InsertChapter(book, "Book name", "Chapter title " +
-                                                  std::to_string(c), std::to_string(100001 + c),
-                                                  source));
+                ExecSql(query, Sql::InsertChapter(book, "Book name", "Chapter title " + std::to_string(c),
+                                                  std::to_string(100001 + c), source));
         }
         if (!batch.Commit())
             state.SkipWithError("commit failed");

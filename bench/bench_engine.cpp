@@ -100,7 +100,8 @@ std::string ChapterPage(size_t bytes, int pictures)
     int placed = 0;
     while (body.size() < bytes) {
         body += paragraph;
-        if (placed < pictures && body.size() >= bytes * static_cast<size_t>(placed + 1) / static_cast<size_t>(pictures + 1))
+        if (placed < pictures &&
+            body.size() >= bytes * static_cast<size_t>(placed + 1) / static_cast<size_t>(pictures + 1))
             body += "<img src=\"/pic/" + std::to_string(placed++) + ".jpg\" border=\"0\">";
     }
     return "<html><head><title>t</title></head><body><div id=text><!--text-->" + body +
@@ -126,7 +127,12 @@ void BM_ContentsAnalysis(benchmark::State& state)
         analyse();
     }
 }
-BENCHMARK(BM_ContentsAnalysis)->Arg(0)->Arg(1)->ArgName("known")->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ContentsAnalysis)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("known")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 // "重新下载" of one chapter, the page fetched over loopback. Stopped while the page is in flight:
 // the step ends with its page written and its pictures queued, then the chain stops instead of
@@ -200,7 +206,13 @@ void BM_WholeUpdate(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_WholeUpdate)->Arg(20)->Arg(0)->ArgName("round_trip_ms")->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_WholeUpdate)
+    ->Arg(20)
+    ->Arg(0)
+    ->ArgName("round_trip_ms")
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "toolkit/AppDir.h"
 #include "toolkit/TextCodec.h"
@@ -77,8 +77,8 @@ public:
             }
             WriteFile(book / (address + ".htm"),
                       "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
-                      "<title>t</title></head><body><h1>t</h1><div id=\"content\">" + content
-                          + "</div></body></html>");
+                      "<title>t</title></head><body><h1>t</h1><div id=\"content\">" +
+                          content + "</div></body></html>");
             ChapterRow row;
             row.name = "7";
             row.address = address;
@@ -109,6 +109,10 @@ void BM_ExportLongBook(benchmark::State& state)
     }
     state.counters["epub_MB"] = double(std::filesystem::file_size(book.request.target)) / 1e6;
 }
-BENCHMARK(BM_ExportLongBook)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_ExportLongBook)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 
 }  // namespace

@@ -1,8 +1,8 @@
 // LoadHtml and innerText of a chapter body of about 200 KB, the size of a long chapter page.
 #include <benchmark/benchmark.h>
 
-#include "toolkit/html/DxHtmlParser.h"
 #include "toolkit/TextCodec.h"
+#include "toolkit/html/DxHtmlParser.h"
 
 #include <string>
 

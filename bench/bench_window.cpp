@@ -10,8 +10,8 @@
 #include <QEvent>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QWindow>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <sys/resource.h>
 
@@ -116,7 +116,8 @@ struct Program {
                                                    std::string("<!--/list-->"), std::string("<!--text-->"),
                                                    std::string("<!--/text-->"), std::string("广告"),
                                                    std::string("ad\\.htm")}));
-            ExecSql(query, Sql::InsertBook(Utf8ToGb("长书"), site.Address("/book/index.htm"), "1", "1", "1", 0));
+            ExecSql(query,
+                    Sql::InsertBook(Utf8ToGb("长书"), site.Address("/book/index.htm"), "1", "1", "1", 0));
         }
         app = std::make_unique<TaloranApp>(prompts);
         form = app->Form1();
@@ -128,9 +129,8 @@ struct Program {
         form->TreeView1->expandAll();
         form->TreeView1MouseDown(Qt::LeftButton, form->TreeView1->visualItemRect(book).center());
 
-        WriteFileBytes(dir.File("page.htm"),
-                       "<html><head><meta charset=gbk><title>p</title></head><body>" + ChapterPage(8 * 1024) +
-                           "</body></html>");
+        WriteFileBytes(dir.File("page.htm"), "<html><head><meta charset=gbk><title>p</title></head><body>" +
+                                                 ChapterPage(8 * 1024) + "</body></html>");
         bool loaded = false;
         QObject::connect(form->ReaderView->Browser(), &QWebEngineView::loadFinished, [&] { loaded = true; });
         form->ReaderView->NavigateTo(dir.File("page.htm"));
@@ -190,7 +190,13 @@ void BM_WindowUpdate(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_WindowUpdate)->Arg(20)->Arg(0)->ArgName("round_trip_ms")->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_WindowUpdate)
+    ->Arg(20)
+    ->Arg(0)
+    ->ArgName("round_trip_ms")
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 // The same window doing nothing for five seconds: what it costs when no update runs.
 void BM_WindowIdle(benchmark::State& state)

@@ -162,24 +162,15 @@ QPixmap TreePicture16(int index)
     QPainter p(&pixmap);
     Begin(p);
     switch (index) {
-    case PictureOpenFolder:
-        DrawFolder(p, true);
-        break;
-    case PictureClosedFolder:
-        DrawFolder(p, false);
-        break;
-    case PictureClosedBook:
-        DrawClosedBook(p, QColor(60, 110, 190));
-        break;
+    case PictureOpenFolder: DrawFolder(p, true); break;
+    case PictureClosedFolder: DrawFolder(p, false); break;
+    case PictureClosedBook: DrawClosedBook(p, QColor(60, 110, 190)); break;
     case PictureUpdating:
         DrawArrowArc(p, QPointF(8, 8), 5.2, 20, QColor(30, 150, 60), 1.8);
         DrawArrowArc(p, QPointF(8, 8), 5.2, 200, QColor(30, 110, 200), 1.8);
         break;
-    case PictureOpenBook:
-        DrawOpenBook(p);
-        break;
-    default:
-        break;
+    case PictureOpenBook: DrawOpenBook(p); break;
+    default: break;
     }
     return pixmap;
 }
@@ -332,8 +323,8 @@ QPixmap ToolbarPixmap(ToolbarPicture picture)
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(40, 160, 70));
         QPolygonF arrow;
-        arrow << QPointF(14, 13) << QPointF(22, 13) << QPointF(22, 8) << QPointF(30, 16)
-              << QPointF(22, 24) << QPointF(22, 19) << QPointF(14, 19);
+        arrow << QPointF(14, 13) << QPointF(22, 13) << QPointF(22, 8) << QPointF(30, 16) << QPointF(22, 24)
+              << QPointF(22, 19) << QPointF(14, 19);
         p.drawPolygon(arrow);
         break;
     }

@@ -28,7 +28,7 @@ std::string G(const QString& text)
     return Utf8ToGb(text.toStdString());
 }
 
-} // namespace
+}  // namespace
 
 NetworkSettingsDialog::NetworkSettingsDialog(std::string iniPath, QWidget* parent)
     : QDialog(parent), iniPath_(std::move(iniPath))
@@ -36,7 +36,8 @@ NetworkSettingsDialog::NetworkSettingsDialog(std::string iniPath, QWidget* paren
     setWindowTitle(QStringLiteral("网络设置"));
     auto* form = new QFormLayout;
     KindBox = new QComboBox(this);
-    KindBox->addItems({QStringLiteral("不使用代理"), QStringLiteral("HTTP 代理"), QStringLiteral("SOCKS5 代理")});
+    KindBox->addItems(
+        {QStringLiteral("不使用代理"), QStringLiteral("HTTP 代理"), QStringLiteral("SOCKS5 代理")});
     HostEdit = new QLineEdit(this);
     PortBox = new QSpinBox(this);
     PortBox->setRange(1, 65535);
@@ -55,8 +56,8 @@ NetworkSettingsDialog::NetworkSettingsDialog(std::string iniPath, QWidget* paren
     const struct {
         const char* caption;
         QWidget* field;
-    } rows[] = {{"代理类型(&K):", KindBox},   {"代理主机(&H):", HostEdit},       {"端口(&P):", PortBox},
-                {"用户名(&U):", UserEdit},    {"密码(&W):", PasswordEdit},       {"测试地址(&A):", TestAddressEdit}};
+    } rows[] = {{"代理类型(&K):", KindBox}, {"代理主机(&H):", HostEdit}, {"端口(&P):", PortBox},
+                {"用户名(&U):", UserEdit},  {"密码(&W):", PasswordEdit}, {"测试地址(&A):", TestAddressEdit}};
     for (const auto& row : rows) {
         QString name = QString::fromUtf8(row.caption);
         form->addRow(name, row.field);
@@ -133,7 +134,8 @@ void NetworkSettingsDialog::StartTest()
     // The probe blocks for up to its deadline: it runs on a thread of its own, which outlives
     // the window if need be and then goes by itself.
     auto outcome = std::make_shared<std::string>();
-    QThread* probe = QThread::create([proxy, address, outcome] { *outcome = ProbeConnection(proxy, address); });
+    QThread* probe =
+        QThread::create([proxy, address, outcome] { *outcome = ProbeConnection(proxy, address); });
     connect(probe, &QThread::finished, probe, &QObject::deleteLater);
     connect(probe, &QThread::finished, this, [this, outcome] {
         TestResult->setText(Q(*outcome));

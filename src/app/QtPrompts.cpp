@@ -22,8 +22,7 @@ QWidget* QtPrompts::Owner() const
 bool QtPrompts::AskYesNo(const std::string& text)
 {
     return QMessageBox::question(Owner(), QStringLiteral("提示信息"), GbToQString(text),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-           QMessageBox::Yes;
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 void QtPrompts::Inform(const std::string& text)
@@ -65,17 +64,16 @@ QString PathForDialog(const std::filesystem::path& path)
 
 std::filesystem::path QtPrompts::AskOpenFile(const std::string& caption, const std::string& filter)
 {
-    return ChosenPath(QFileDialog::getOpenFileName(Owner(), GbToQString(caption), QString(),
-                                                   GbToQString(filter)));
+    return ChosenPath(
+        QFileDialog::getOpenFileName(Owner(), GbToQString(caption), QString(), GbToQString(filter)));
 }
 
 std::filesystem::path QtPrompts::AskSaveFile(const std::string& caption,
-                                             const std::filesystem::path& proposed,
-                                             const std::string& filter)
+                                             const std::filesystem::path& proposed, const std::string& filter)
 {
-    return ChosenPath(QFileDialog::getSaveFileName(Owner(), GbToQString(caption),
-                                                   PathForDialog(proposed), GbToQString(filter),
-                                                   nullptr, QFileDialog::DontConfirmOverwrite));
+    return ChosenPath(QFileDialog::getSaveFileName(Owner(), GbToQString(caption), PathForDialog(proposed),
+                                                   GbToQString(filter), nullptr,
+                                                   QFileDialog::DontConfirmOverwrite));
 }
 
 std::filesystem::path QtPrompts::AskFolder(const std::string& caption)

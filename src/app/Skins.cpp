@@ -41,8 +41,7 @@ const SkinLook kLooks[] = {
     // Dark smoke.
     {"Smoky", QColor(58, 60, 64), QColor(40, 42, 46), QColor(50, 52, 56), QColor(226, 228, 232),
      QColor(72, 74, 80), QColor(226, 228, 232), QColor(120, 140, 170), QColor(255, 255, 255),
-     QColor(86, 88, 94), QColor(52, 54, 58), QColor(30, 31, 34), QColor(226, 228, 232),
-     QColor(44, 46, 50)},
+     QColor(86, 88, 94), QColor(52, 54, 58), QColor(30, 31, 34), QColor(226, 228, 232), QColor(44, 46, 50)},
     // Warm amber and honey.
     {"Topaz", QColor(246, 232, 204), QColor(255, 251, 242), QColor(250, 240, 222), QColor(80, 45, 10),
      QColor(240, 214, 160), QColor(80, 45, 10), QColor(204, 120, 20), QColor(255, 255, 255),
@@ -107,21 +106,25 @@ QString StyleSheetOf(const SkinLook& l)
              .arg(Css(l.barBorder));
     s += QStringLiteral("QStatusBar { background: %1; color: %2; border-top: 1px solid %3; }\n")
              .arg(bar, Css(l.barText), Css(l.barBorder));
-    s += QStringLiteral("QStatusBar QLabel { color: %1; border: 1px solid %2; border-radius: 2px; "
-                        "padding: 0 3px; }\n")
+    s += QStringLiteral(
+             "QStatusBar QLabel { color: %1; border: 1px solid %2; border-radius: 2px; "
+             "padding: 0 3px; }\n")
              .arg(Css(l.barText), Css(l.barBorder));
     s += QStringLiteral("QTreeView { background: %1; border: 1px solid %2; }\n")
              .arg(Css(l.treeBase), Css(l.barBorder));
     s += QStringLiteral("QTreeView::item:selected { background: %1; color: %2; }\n")
              .arg(Css(l.highlight), Css(l.highlightedText));
-    s += QStringLiteral("QGroupBox { border: 1px solid %1; border-radius: 4px; margin-top: 10px; "
-                        "padding-top: 6px; }\n")
+    s += QStringLiteral(
+             "QGroupBox { border: 1px solid %1; border-radius: 4px; margin-top: 10px; "
+             "padding-top: 6px; }\n")
              .arg(Css(l.barBorder));
-    s += QStringLiteral("QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; "
-                        "color: %1; }\n")
+    s += QStringLiteral(
+             "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; "
+             "color: %1; }\n")
              .arg(Css(l.text));
-    s += QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; "
-                        "border-radius: 3px; padding: 3px 14px; }\n")
+    s += QStringLiteral(
+             "QPushButton { background: %1; color: %2; border: 1px solid %3; "
+             "border-radius: 3px; padding: 3px 14px; }\n")
              .arg(bar, Css(l.barText), Css(l.barBorder));
     s += QStringLiteral("QPushButton:hover { border-color: %1; }\n").arg(Css(l.highlight));
     s += QStringLiteral("QPushButton:pressed { background: %1; }\n").arg(Css(l.barBottom));

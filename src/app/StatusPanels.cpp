@@ -8,7 +8,7 @@
 namespace {
 constexpr int kGap = 2;
 constexpr int kDesignWidths[StatusPanels::kPanelCount] = {0, 50, 200, 85, 50};
-}
+}  // namespace
 
 StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent)
 {

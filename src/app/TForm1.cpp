@@ -9,18 +9,18 @@
 
 #include <cstdlib>
 
-#include "toolkit/ErrorReport.h"
-#include "toolkit/HandlerGuard.h"
 #include "app/LibraryTree.h"
 #include "app/Skins.h"
-#include "app/TrayIcon.h"
 #include "app/StatusPanels.h"
+#include "app/TrayIcon.h"
 #include "db/DbFile.h"
 #include "engine/CollectionEngine.h"
 #include "engine/FailureRetry.h"
 #include "engine/UpdateLog.h"
 #include "engine/UpdateScheduler.h"
 #include "reader/TReaderView.h"
+#include "toolkit/ErrorReport.h"
+#include "toolkit/HandlerGuard.h"
 #include "toolkit/IniFile.h"
 
 TForm1::TForm1(Prompts& prompts, QWidget* parent)

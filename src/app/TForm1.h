@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "app/EngineReports.h"
 #include "db/DbConnection.h"
 #include "db/DbDataSet.h"
 #include "db/DbQuery.h"
-#include "app/EngineReports.h"
 #include "engine/EngineHost.h"
 #include "reader/ReaderHost.h"
 #include "tools/common/ToolHost.h"
@@ -65,8 +65,8 @@ public:
 
     // --- owned objects ---
     DbConnection ADOConnection1;
-    DbQuery ADOQuery1{ADOConnection1};  // statements and most queries
-    DbQuery ADOQuery2{ADOConnection1};  // unread counts only
+    DbQuery ADOQuery1{ADOConnection1};                       // statements and most queries
+    DbQuery ADOQuery2{ADOConnection1};                       // unread counts only
     DbDataSet ADODataSet1{ADOConnection1, "booktit", "id"};  // rows of the chapter grid
     std::unique_ptr<TIniFile> SettingsFile;
     double AppVersion = 0;
@@ -100,16 +100,16 @@ public:
     QToolButton* SkinButton = nullptr;   // 皮肤, at the menu bar's corner
     QMenu* SkinMenu = nullptr;
     LibraryTree* TreeView1 = nullptr;
-    QSplitter* Splitter1 = nullptr;      // tree | reader
+    QSplitter* Splitter1 = nullptr;  // tree | reader
     TReaderView* ReaderView = nullptr;
     StatusPanels* StatusBar1 = nullptr;
     // The tree menu: 更新 (更新全部, 更新目录), 删除, 属性.
     QMenu* PopupMenu1 = nullptr;
-    QMenu* N1 = nullptr;                 // 更新 / 更新分类
-    QAction* N2 = nullptr;               // 更新全部
-    QAction* N3 = nullptr;               // 更新目录
-    QAction* N5 = nullptr;               // 删除
-    QAction* N32 = nullptr;              // 属性
+    QMenu* N1 = nullptr;     // 更新 / 更新分类
+    QAction* N2 = nullptr;   // 更新全部
+    QAction* N3 = nullptr;   // 更新目录
+    QAction* N5 = nullptr;   // 删除
+    QAction* N32 = nullptr;  // 属性
 
     SkinManager& Skins() { return *skins_; }
     Prompts& UserPrompts() override { return prompts_; }
@@ -124,17 +124,17 @@ public:
     void TreeView1MouseDown(Qt::MouseButton button, const QPoint& position);
     void TreeView1Expanded(QTreeWidgetItem* node);
     void TreeView1Collapsed(QTreeWidgetItem* node);
-    void ToolButton1Click();  // 新增
-    void ToolButton2Click();  // 属性 (and the tree menu's N32)
-    void ToolButton3Click();  // 删除 (and the tree menu's N5)
-    void ToolButton4Click();  // 制电子书 (and XT1)
-    void EPUB1Click();        // 制电子书 > EPUB格式
-    void ToolButton6Click();  // 设置 (and N6)
-    void ToolButton7Click();  // 停止更新
-    void ToolButton8Click();  // 退出
-    void N14Click();          // 字符测试
-    void N33Click();          // 开启皮肤
-    void N35Click();          // 自动发帖
+    void ToolButton1Click();                   // 新增
+    void ToolButton2Click();                   // 属性 (and the tree menu's N32)
+    void ToolButton3Click();                   // 删除 (and the tree menu's N5)
+    void ToolButton4Click();                   // 制电子书 (and XT1)
+    void EPUB1Click();                         // 制电子书 > EPUB格式
+    void ToolButton6Click();                   // 设置 (and N6)
+    void ToolButton7Click();                   // 停止更新
+    void ToolButton8Click();                   // 退出
+    void N14Click();                           // 字符测试
+    void N33Click();                           // 开启皮肤
+    void N35Click();                           // 自动发帖
     void ChooseSkin(const std::string& name);  // Calcium1Click and its six twins
     void sSkinManager1AfterChange();
     void sSkinProvider1TitleButtons0MouseDown();

@@ -7,9 +7,9 @@
 #include "app/LibraryTree.h"
 #include "app/TForm1.h"
 #include "rules/TForm3.h"
+#include "tools/epub/TForm8.h"
 #include "tools/pattern/TForm4.h"
 #include "tools/txt/TForm5.h"
-#include "tools/epub/TForm8.h"
 
 void TForm1::WebBrowser1TitleChange(const QString& title)
 {

@@ -108,8 +108,7 @@ void TForm1::ApplyUpdateSettings(const UpdateSchedule& schedule, bool keepInTray
     scheduler_->SetSchedule(schedule);
     keepInTray_ = keepInTray;
     const UpdateSchedule& kept = scheduler_->Schedule();
-    if (!SettingsFile ||
-        !SettingsFile->WriteString("update", "atstartup", kept.atStartup ? "1" : "0") ||
+    if (!SettingsFile || !SettingsFile->WriteString("update", "atstartup", kept.atStartup ? "1" : "0") ||
         !SettingsFile->WriteString("update", "everyhours", std::to_string(kept.everyHours)) ||
         !SettingsFile->WriteString("update", "keepintray", keepInTray ? "1" : "0"))
         prompts_.ReportError(Utf8ToGb("无法写入设置文件 sysset.ini"));

@@ -48,18 +48,10 @@ void TForm1::RunChapterEngineCommand(ChapterEngineCommand command)
         return;
     const TMType book = CurrentBookNode->Record;
     switch (command) {
-    case ChapterEngineCommand::RefetchSelected:
-        Engine->RefetchChapters(book, SelectedChapters());
-        break;
-    case ChapterEngineCommand::RefetchBlank:
-        Engine->RefetchBlankChapters(book);
-        break;
-    case ChapterEngineCommand::RefetchMissingPictures:
-        Engine->RefetchChaptersMissingPictures(book);
-        break;
-    case ChapterEngineCommand::RegenerateList:
-        Engine->RebuildTocPage(book.id);
-        break;
+    case ChapterEngineCommand::RefetchSelected: Engine->RefetchChapters(book, SelectedChapters()); break;
+    case ChapterEngineCommand::RefetchBlank: Engine->RefetchBlankChapters(book); break;
+    case ChapterEngineCommand::RefetchMissingPictures: Engine->RefetchChaptersMissingPictures(book); break;
+    case ChapterEngineCommand::RegenerateList: Engine->RebuildTocPage(book.id); break;
     }
 }
 

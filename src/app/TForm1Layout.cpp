@@ -12,9 +12,9 @@
 #include "app/Skins.h"
 #include "app/StatusPanels.h"
 #include "app/TForm1.h"
+#include "reader/TReaderView.h"
 #include "toolkit/AppDir.h"
 #include "toolkit/HandlerGuard.h"
-#include "reader/TReaderView.h"
 
 namespace {
 

@@ -7,16 +7,16 @@
 #include <stdexcept>
 
 #include "app/AppIcons.h"
-#include "toolkit/ErrorReport.h"
 #include "app/LibraryTree.h"
 #include "app/Skins.h"
 #include "app/StatusPanels.h"
 #include "app/TForm1.h"
 #include "db/DbFile.h"
-#include "engine/CollectionEngine.h"
 #include "db/Statements.h"
+#include "engine/CollectionEngine.h"
 #include "reader/TReaderView.h"
 #include "toolkit/AppDir.h"
+#include "toolkit/ErrorReport.h"
 #include "toolkit/FilePaths.h"
 #include "toolkit/IniFile.h"
 #include "toolkit/TextLines.h"
@@ -98,8 +98,8 @@ void TForm1::OpenDatabase()
     if (!exists)
         CreateDatabaseFile(DatabasePath, kDatabasePassword);
     if (!ADOConnection1.Open(DatabasePath, kDatabasePassword))
-        throw std::runtime_error(Utf8ToGb("无法打开数据库 \"") + PathToText(DatabasePath) + "\": " +
-                                 ADOConnection1.LastError());
+        throw std::runtime_error(Utf8ToGb("无法打开数据库 \"") + PathToText(DatabasePath) +
+                                 "\": " + ADOConnection1.LastError());
     databaseOpen_ = true;
     if (!exists)
         for (const SqlStatement& statement : Sql::SchemaStatements())

@@ -12,11 +12,11 @@
 #include <QVBoxLayout>
 
 #include "app/AppIcons.h"
-#include "toolkit/ErrorReport.h"
-#include "toolkit/HandlerGuard.h"
 #include "app/LibraryTree.h"
 #include "app/TForm1.h"
 #include "db/Statements.h"
+#include "toolkit/ErrorReport.h"
+#include "toolkit/HandlerGuard.h"
 #include "toolkit/MyFunction.h"
 
 namespace {
@@ -217,9 +217,8 @@ void TForm2::AddBook(const std::string& name, const std::string& address, const 
     main_.CategoryNodes[category]->setExpanded(true);
 }
 
-void TForm2::EditCurrentBook(const std::string& name, const std::string& address,
-                             const std::string& startadr, const std::string& endadr,
-                             const std::string& ddimg, int category)
+void TForm2::EditCurrentBook(const std::string& name, const std::string& address, const std::string& startadr,
+                             const std::string& endadr, const std::string& ddimg, int category)
 {
     BookNode* node = main_.CurrentBookNode;
     if (!node)

@@ -51,9 +51,8 @@ private:
     void BuildControls();
     void AddBook(const std::string& name, const std::string& address, const std::string& startadr,
                  const std::string& endadr, const std::string& ddimg, int category);
-    void EditCurrentBook(const std::string& name, const std::string& address,
-                         const std::string& startadr, const std::string& endadr,
-                         const std::string& ddimg, int category);
+    void EditCurrentBook(const std::string& name, const std::string& address, const std::string& startadr,
+                         const std::string& endadr, const std::string& ddimg, int category);
 
     TForm1& main_;
     int mode_ = -1;

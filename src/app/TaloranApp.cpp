@@ -7,10 +7,10 @@
 #include "app/TForm2.h"
 #include "app/TForm6.h"
 #include "rules/TForm3.h"
-#include "tools/pattern/TForm4.h"
-#include "tools/txt/TForm5.h"
-#include "tools/poster/TForm7.h"
 #include "tools/epub/TForm8.h"
+#include "tools/pattern/TForm4.h"
+#include "tools/poster/TForm7.h"
+#include "tools/txt/TForm5.h"
 
 TaloranApp::TaloranApp(Prompts& prompts)
 {

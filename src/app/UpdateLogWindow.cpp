@@ -17,7 +17,10 @@
 
 namespace {
 
-QString Text(const std::string& gb) { return QString::fromStdString(GbToUtf8(gb)); }
+QString Text(const std::string& gb)
+{
+    return QString::fromStdString(GbToUtf8(gb));
+}
 
 // The row's place in the entries, kept on its first cell so that sorting does not lose it.
 constexpr int kEntryRole = Qt::UserRole + 1;
@@ -99,7 +102,8 @@ void UpdateLogWindow::Fill()
             continue;
         const int row = table_->rowCount();
         table_->insertRow(row);
-        const std::string* fields[] = {&entry.time, &entry.book, &entry.chapter, &entry.address, &entry.reason};
+        const std::string* fields[] = {&entry.time, &entry.book, &entry.chapter, &entry.address,
+                                       &entry.reason};
         for (int column = 0; column < 5; ++column) {
             auto* item = new QTableWidgetItem(Text(*fields[column]));
             if (column == 0)

@@ -26,9 +26,11 @@ int main(int argc, char** argv)
 
     // A system-wide install keeps the library in the user's data folder, where scripts/run puts
     // a private install too.
-    const std::filesystem::path programFolder(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
+    const std::filesystem::path programFolder(
+        QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
     const std::filesystem::path userFolder(
-        QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).toStdString() +
+        QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+            .toStdString() +
         "/taloran");
     const std::filesystem::path libraryFolder = ChooseLibraryFolder(programFolder, userFolder);
     std::string error;

@@ -107,8 +107,7 @@ sqlite3_stmt* DbConnection::CachedStatement(const std::string& sql, std::string&
     }
     sqlite3_stmt* statement = nullptr;
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement,
-                                      &tail);
+    const int rc = sqlite3_prepare_v2(db_, sql.c_str(), static_cast<int>(sql.size()), &statement, &tail);
     if (rc != SQLITE_OK || !statement) {
         error = rc != SQLITE_OK ? Utf8ToGb(sqlite3_errmsg(db_)) : DbText::EmptyStatement();
         sqlite3_finalize(statement);

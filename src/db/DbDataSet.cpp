@@ -40,14 +40,9 @@ void Commit(const DbConnection& connection, DbConnection::Batch& batch)
 
 }  // namespace
 
-DbDataSet::DbDataSet(DbConnection& connection, std::string table, std::string keyColumn,
-                     QObject* parent)
-    : QObject(parent),
-      connection_(connection),
-      table_(std::move(table)),
-      keyColumn_(std::move(keyColumn))
-{
-}
+DbDataSet::DbDataSet(DbConnection& connection, std::string table, std::string keyColumn, QObject* parent)
+    : QObject(parent), connection_(connection), table_(std::move(table)), keyColumn_(std::move(keyColumn))
+{}
 
 void DbDataSet::Open(const SqlStatement& statement)
 {
@@ -355,8 +350,7 @@ std::vector<SqlValue> DbDataSet::ReadRow(const std::string& whereColumn, const S
     DbResult result;
     try {
         RunStatement(connection_,
-                     {"SELECT * FROM " + QuotedName(table_) + " WHERE " + whereColumn + "=?",
-                      {key}},
+                     {"SELECT * FROM " + QuotedName(table_) + " WHERE " + whereColumn + "=?", {key}},
                      &result);
     } catch (const DbError& e) {
         throw DbError(DbText::RowNotSaved(e.what()));
@@ -455,8 +449,8 @@ void DbDataSet::Delete()
     Cancel();
     RequireCurrentRow();
     const int keyColumn = RequireKeyColumn();
-    const std::string sql = "DELETE FROM " + QuotedName(table_) + " WHERE " +
-                            QuotedName(columns_[keyColumn]) + "=?";
+    const std::string sql =
+        "DELETE FROM " + QuotedName(table_) + " WHERE " + QuotedName(columns_[keyColumn]) + "=?";
     RunStatement(connection_, {sql, {rows_[current_][keyColumn]}}, nullptr);
     rows_.erase(rows_.begin() + current_);
     current_ = std::min(current_, RecordCount() - 1);

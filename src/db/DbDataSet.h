@@ -16,8 +16,7 @@ class DbDataSet : public QObject {
 public:
     enum class State { Inactive, Browse, Edit, Insert };
 
-    DbDataSet(DbConnection& connection, std::string table, std::string keyColumn,
-              QObject* parent = nullptr);
+    DbDataSet(DbConnection& connection, std::string table, std::string keyColumn, QObject* parent = nullptr);
 
     // Raises DbError on failure; the data set is closed then.
     void Open(const SqlStatement& statement);

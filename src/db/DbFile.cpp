@@ -31,8 +31,7 @@ bool CreateDatabaseFile(const std::string& path, const std::string& password)
         sqlite3_key(db, password.data(), static_cast<int>(password.size()));
         // Switching to WAL writes the first page, and with it the key: an empty file would
         // open with any password.
-        ok = Run(db, "PRAGMA journal_mode=WAL") &&
-             Run(db, "SELECT count(*) FROM sqlite_master");
+        ok = Run(db, "PRAGMA journal_mode=WAL") && Run(db, "SELECT count(*) FROM sqlite_master");
     }
     ok = sqlite3_close(db) == SQLITE_OK && ok;
     if (!ok)

@@ -31,8 +31,8 @@ std::string SeveralStatements(const std::string& sql)
 
 std::string ValueCount(int expected, std::size_t given)
 {
-    return Utf8ToGb("SQL语句的参数个数不对: 需要 ") + std::to_string(expected) +
-           Utf8ToGb(" 个, 给了 ") + std::to_string(given) + Utf8ToGb(" 个");
+    return Utf8ToGb("SQL语句的参数个数不对: 需要 ") + std::to_string(expected) + Utf8ToGb(" 个, 给了 ") +
+           std::to_string(given) + Utf8ToGb(" 个");
 }
 
 std::string NotA32BitInteger(long long number)
@@ -106,4 +106,4 @@ std::string RowNotSaved(const std::string& engineMessage)
     return Utf8ToGb("记录没有保存: ") + engineMessage;
 }
 
-} // namespace DbText
+}  // namespace DbText

@@ -33,4 +33,4 @@ std::string RuleTextCount(std::size_t ruleTexts, std::size_t given);
 // be read back); nothing of it was kept.
 std::string RowNotSaved(const std::string& engineMessage);
 
-} // namespace DbText
+}  // namespace DbText

@@ -15,9 +15,7 @@ const std::string& NotOpenReason()
 
 }  // namespace
 
-DbQuery::DbQuery(DbConnection& connection) : connection_(connection), closedReason_(NotOpenReason())
-{
-}
+DbQuery::DbQuery(DbConnection& connection) : connection_(connection), closedReason_(NotOpenReason()) {}
 
 void DbQuery::Close()
 {

@@ -61,10 +61,8 @@ void Bind(sqlite3* db, sqlite3_stmt* statement, const std::vector<SqlValue>& par
 SqlValue ReadColumn(sqlite3_stmt* statement, int column)
 {
     switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_NULL:
-        return std::monostate{};
-    case SQLITE_INTEGER:
-        return static_cast<long long>(sqlite3_column_int64(statement, column));
+    case SQLITE_NULL: return std::monostate{};
+    case SQLITE_INTEGER: return static_cast<long long>(sqlite3_column_int64(statement, column));
     case SQLITE_BLOB: {
         const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
         return std::string(bytes ? bytes : "", sqlite3_column_bytes(statement, column));
@@ -166,8 +164,7 @@ int ValueAsInteger(const SqlValue& value)
     // A real number stored as text ("3.0") reads as its whole part.
     char* realEnd = nullptr;
     const double real = std::strtod(trimmed.c_str(), &realEnd);
-    if (realEnd == trimmed.c_str() + trimmed.size() && std::isfinite(real) && real >= kMin &&
-        real <= kMax)
+    if (realEnd == trimmed.c_str() + trimmed.size() && std::isfinite(real) && real >= kMin && real <= kMax)
         return static_cast<int>(real);
     throw DbError(DbText::NotAnInteger(*text));
 }

@@ -80,13 +80,13 @@ SqlStatement SelectBookByAddress(const std::string& address)
     return Make("Select * From bookid where address=?", {address});
 }
 
-SqlStatement InsertBook(const std::string& name, const std::string& address,
-                        const std::string& startadr, const std::string& endadr,
-                        const std::string& ddimg, int category)
+SqlStatement InsertBook(const std::string& name, const std::string& address, const std::string& startadr,
+                        const std::string& endadr, const std::string& ddimg, int category)
 {
-    return Make("insert into bookid(name, address, startadr, endadr, ddimg, type) "
-                "values(?,?,?,?,?,?)",
-                {name, address, startadr, endadr, Number(ddimg), static_cast<long long>(category)});
+    return Make(
+        "insert into bookid(name, address, startadr, endadr, ddimg, type) "
+        "values(?,?,?,?,?,?)",
+        {name, address, startadr, endadr, Number(ddimg), static_cast<long long>(category)});
 }
 
 SqlStatement SelectMaxBookId()
@@ -94,14 +94,14 @@ SqlStatement SelectMaxBookId()
     return Make("Select max(id) From bookid");
 }
 
-SqlStatement UpdateBook(const std::string& name, const std::string& address,
-                        const std::string& startadr, const std::string& endadr,
-                        const std::string& ddimg, int category, const std::string& bookKey)
+SqlStatement UpdateBook(const std::string& name, const std::string& address, const std::string& startadr,
+                        const std::string& endadr, const std::string& ddimg, int category,
+                        const std::string& bookKey)
 {
-    return Make("update bookid set name=?,address=?,startadr=?,endadr=?,ddimg=?,type=? "
-                "where id=?",
-                {name, address, startadr, endadr, Number(ddimg), static_cast<long long>(category),
-                 Number(bookKey)});
+    return Make(
+        "update bookid set name=?,address=?,startadr=?,endadr=?,ddimg=?,type=? "
+        "where id=?",
+        {name, address, startadr, endadr, Number(ddimg), static_cast<long long>(category), Number(bookKey)});
 }
 
 SqlStatement DeleteBook(const std::string& bookKey)
@@ -137,21 +137,20 @@ SqlStatement SelectChapterBySource(const std::string& bookKey, const std::string
                 {bookKey, addressb});
 }
 
-SqlStatement InsertChapter(const std::string& bookKey, const std::string& bookName,
-                           const std::string& title, const std::string& number,
-                           const std::string& addressb)
+SqlStatement InsertChapter(const std::string& bookKey, const std::string& bookName, const std::string& title,
+                           const std::string& number, const std::string& addressb)
 {
     // A new chapter is listed (not fetched yet) and unread.
-    return Make("insert into booktit(name,nameb,namec,address,addressb,type,typeb) "
-                "values(?,?,?,?,?,0,0)",
-                {bookKey, bookName, title, number, addressb});
+    return Make(
+        "insert into booktit(name,nameb,namec,address,addressb,type,typeb) "
+        "values(?,?,?,?,?,0,0)",
+        {bookKey, bookName, title, number, addressb});
 }
 
 SqlStatement MarkChapterStored(const std::string& bookKey, const std::string& addressb,
                                const std::string& day)
 {
-    return Make("update booktit set type=1,dtime=? where name=? and addressb=?",
-                {day, bookKey, addressb});
+    return Make("update booktit set type=1,dtime=? where name=? and addressb=?", {day, bookKey, addressb});
 }
 
 SqlStatement MarkChapterPicturesPending(const std::string& bookKey, const std::string& addressb)
@@ -159,8 +158,8 @@ SqlStatement MarkChapterPicturesPending(const std::string& bookKey, const std::s
     return Make("update booktit set type=2 where name=? and addressb=?", {bookKey, addressb});
 }
 
-SqlStatement FinishChapterPictures(const std::string& bookKey, const std::string& addressb,
-                                   int code, const std::string& day)
+SqlStatement FinishChapterPictures(const std::string& bookKey, const std::string& addressb, int code,
+                                   const std::string& day)
 {
     return Make("update booktit set type=?,dtime=? where name=? and addressb=?",
                 {static_cast<long long>(code), day, bookKey, addressb});
@@ -218,17 +217,17 @@ SqlStatement SelectBlankChapters(const std::string& bookKey)
 
 SqlStatement SelectChaptersMissingPictures(const std::string& bookKey)
 {
-    return Make("Select addressb,namec,address From booktit where name=? and (type=0 or type=2)",
-                {bookKey});
+    return Make("Select addressb,namec,address From booktit where name=? and (type=0 or type=2)", {bookKey});
 }
 
 // Rules, found by the host name of an address.
 
 SqlStatement SelectRuleByHost(const std::string& host)
 {
-    return Make("Select cid,mlstart,mlend,nrstart,nrend,delword,dellink,yuming From webinfo "
-                "where yuming=?",
-                {host});
+    return Make(
+        "Select cid,mlstart,mlend,nrstart,nrend,delword,dellink,yuming From webinfo "
+        "where yuming=?",
+        {host});
 }
 
 SqlStatement SelectRuleNameByHost(const std::string& host)
@@ -260,8 +259,8 @@ SqlStatement SelectRuleForImport(const std::string& host)
 
 const std::vector<std::string>& RuleColumns()
 {
-    static const std::vector<std::string> columns = {
-        "cid", "name", "yuming", "mlstart", "mlend", "nrstart", "nrend", "delword", "dellink"};
+    static const std::vector<std::string> columns = {"cid",     "name",  "yuming",  "mlstart", "mlend",
+                                                     "nrstart", "nrend", "delword", "dellink"};
     return columns;
 }
 
@@ -272,9 +271,10 @@ SqlStatement SelectRulesInListOrder()
 
 SqlStatement SelectRuleIdToMerge(const std::string& host)
 {
-    return Make("Select cid From webinfo where yuming=? or (?='' and yuming is null) "
-                "order by cid limit 1",
-                {host, host});
+    return Make(
+        "Select cid From webinfo where yuming=? or (?='' and yuming is null) "
+        "order by cid limit 1",
+        {host, host});
 }
 
 namespace {

@@ -77,18 +77,14 @@ void CollectionEngine::ExtractChapter(const ChapterEntry& entry)
     ChapterWork work = WorkChapterPage(downloadResult_, currentRule_, entry, *html_, FRegExp,
                                        [&] { return LetWindowBreathe(entry.bookKey); });
     switch (work.outcome) {
-    case ChapterOutcome::FurtherPages:
-        ChapterContinues(StartFurtherPages(entry));
-        return;
+    case ChapterOutcome::FurtherPages: ChapterContinues(StartFurtherPages(entry)); return;
     case ChapterOutcome::NoBody:
         // The row keeps its state; "空白章节" fetches it again later.
         NoteError(ChapterFailure(entry, work.failure));
         SkipChapter();
         return;
-    case ChapterOutcome::Abandoned:
-        throw StepAbandoned{};
-    case ChapterOutcome::Body:
-        break;
+    case ChapterOutcome::Abandoned: throw StepAbandoned{};
+    case ChapterOutcome::Body: break;
     }
     WriteChapterPage(entry.bookKey, entry.number,
                      ChapterPageText(ArticleTemplate, work.content, entry.title, entry.titleSpacesAsNbsp));

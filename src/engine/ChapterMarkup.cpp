@@ -69,7 +69,8 @@ std::string TagOfSpan(std::string span)
     ReplaceAll(span, "&lt;", "<");
     ReplaceAll(span, "&gt;", ">");
     ReplaceAll(span, "&nbsp;", " ");
-    for (const std::string_view open : {std::string_view("<img src=\""), std::string_view("<script src=\"")}) {
+    for (const std::string_view open :
+         {std::string_view("<img src=\""), std::string_view("<script src=\"")}) {
         const std::string_view close = open[1] == 'i' ? "\">" : "\"></script>";
         const std::string_view whole(span);
         if (whole.size() > open.size() + close.size() && whole.starts_with(open) && whole.ends_with(close) &&

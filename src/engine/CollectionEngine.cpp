@@ -19,9 +19,9 @@
 #include "net/SiteOptions.h"
 #include "toolkit/AppDir.h"
 #include "toolkit/IniFile.h"
-#include "toolkit/html/DxHtmlParser.h"
 #include "toolkit/MyFunction.h"
 #include "toolkit/TextCodec.h"
+#include "toolkit/html/DxHtmlParser.h"
 
 std::string TodayText()
 {
@@ -29,12 +29,12 @@ std::string TodayText()
 }
 
 CollectionEngine::CollectionEngine(EngineHost& host, DbConnection& database, QObject* parent)
-    : QObject(parent),
-      host_(host),
-      database_(database),
-      query_(database),
-      html_(std::make_unique<TDxHtmlParser>()),
-      share_(std::make_unique<DownloadShare>())
+    : QObject(parent)
+    , host_(host)
+    , database_(database)
+    , query_(database)
+    , html_(std::make_unique<TDxHtmlParser>())
+    , share_(std::make_unique<DownloadShare>())
 {
     // The steps run at the next turn of the event loop: the download that armed them has been
     // handled completely by then, and the window gets its turn between two steps.
@@ -99,8 +99,10 @@ void CollectionEngine::QueueBooks(const std::vector<TMType>& books, bool tocOnly
     std::deque<TocEntry> entries;
     for (const TMType& book : books)
         for (std::string& address : TocAddresses(book))  // a bad page range raises: nothing starts
-            entries.push_back(
-                {.address = std::move(address), .bookName = book.name, .bookKey = book.id, .ddimg = book.ddimg});
+            entries.push_back({.address = std::move(address),
+                               .bookName = book.name,
+                               .bookKey = book.id,
+                               .ddimg = book.ddimg});
     if (!entries.empty() && !TemplatesReady(!tocOnly))
         return;
     errors_.Clear();
@@ -214,8 +216,7 @@ void CollectionEngine::NoteDownloadFailure(int kind)
         entry.address = entry.chapterAddress;
         entry.reason = Utf8ToGb("章节下载失败: ") + entry.address + why;
         break;
-    default:
-        return;
+    default: return;
     }
     if (!Abandoned(entry.bookKey))
         errors_.Add(std::move(entry));

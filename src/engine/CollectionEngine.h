@@ -153,8 +153,7 @@ private:
     void ProcessMultiPage();
     // Writes the gathered pages as the chapter and goes on; an error skips the chapter.
     void FinishMultiPage();
-    void WriteChapterPage(const std::string& bookKey, const std::string& number,
-                          const std::string& pageText);
+    void WriteChapterPage(const std::string& bookKey, const std::string& number, const std::string& pageText);
     // A chapter's row to its new state; a failure is listed with the update's errors.
     bool StoreChapterState(const SqlStatement& statement, const std::string& bookName,
                            const std::string& chapterTitle);

@@ -21,10 +21,8 @@ namespace {
 // always.
 class ProgressThrottle {
 public:
-    explicit ProgressThrottle(std::function<void(std::int64_t, std::int64_t)> send)
-        : send_(std::move(send))
-    {
-    }
+    explicit ProgressThrottle(std::function<void(std::int64_t, std::int64_t)> send) : send_(std::move(send))
+    {}
 
     void Report(std::int64_t count, std::int64_t total)
     {
@@ -63,18 +61,18 @@ private:
     std::chrono::steady_clock::time_point sentAt_;
 };
 
-} // namespace
+}  // namespace
 
 downloader::downloader(std::string url, std::string savePath, DownloadMode mode, int kind,
                        DownloadShare* share, const DownloadSite& site)
-    : Url(std::move(url)),
-      SavePath(std::move(savePath)),
-      Mode(mode),
-      Kind(kind),
-      share_(share),
-      transport_(EngineHttpSettings(site.options, site.proxy, mode == DownloadMode::File),
-                 share ? &share->connections : nullptr),
-      fetch_(transport_, share ? &share->pacer : nullptr, clock_)
+    : Url(std::move(url))
+    , SavePath(std::move(savePath))
+    , Mode(mode)
+    , Kind(kind)
+    , share_(share)
+    , transport_(EngineHttpSettings(site.options, site.proxy, mode == DownloadMode::File),
+                 share ? &share->connections : nullptr)
+    , fetch_(transport_, share ? &share->pacer : nullptr, clock_)
 {
     fetch_.SetInterval(site.options.interval);
 }
@@ -146,18 +144,14 @@ void downloader::Execute()
 std::string downloader::DownloadText()
 {
     ProgressThrottle progress([this](std::int64_t count, std::int64_t total) { PostProgress(count, total); });
-    FetchedPage page =
-        FetchPageText(Url, fetch_, [&progress](std::int64_t count, std::int64_t total) { progress.Report(count, total); });
+    FetchedPage page = FetchPageText(
+        Url, fetch_, [&progress](std::int64_t count, std::int64_t total) { progress.Report(count, total); });
     progress.Flush();
     failure_ = page.failure;
     switch (page.outcome) {
-    case PageOutcome::Text:
-        return std::move(page.text);
-    case PageOutcome::NotFound:
-        return kDownloadNotFound;
-    default:
-        reason_ = std::move(page.reason);
-        return kDownloadFailed;
+    case PageOutcome::Text: return std::move(page.text);
+    case PageOutcome::NotFound: return kDownloadNotFound;
+    default: reason_ = std::move(page.reason); return kDownloadFailed;
     }
 }
 
@@ -186,7 +180,8 @@ std::string downloader::DownloadFile()
     if (!answer.Ok()) {
         if (answer.failure == HttpFailure::Status && answer.statusLine == "HTTP/1.1 404 Not Found")
             return kDownloadNotFound;
-        reason_ = answer.failure == HttpFailure::Sink && !file->Error().empty() ? file->Error() : ::FailureReason(answer);
+        reason_ = answer.failure == HttpFailure::Sink && !file->Error().empty() ? file->Error()
+                                                                                : ::FailureReason(answer);
         return kDownloadFailed;
     }
     // Aborted as the last bytes came in: the picture is not wanted any more.

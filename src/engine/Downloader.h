@@ -12,12 +12,12 @@
 #include <string>
 #include <thread>
 
+#include "engine/PageFetch.h"
 #include "net/HttpTransport.h"
 #include "net/PoliteFetch.h"
 #include "net/Politeness.h"
 #include "net/ProxySettings.h"
 #include "net/SiteOptions.h"
-#include "engine/PageFetch.h"
 
 class QObject;
 
@@ -53,8 +53,8 @@ public:
 
     // `savePath` is the file to write in file mode (a native path), empty in text mode.
     // `share` may be null (no connection reuse, no pause between requests).
-    downloader(std::string url, std::string savePath, DownloadMode mode, int kind,
-               DownloadShare* share, const DownloadSite& site = {});
+    downloader(std::string url, std::string savePath, DownloadMode mode, int kind, DownloadShare* share,
+               const DownloadSite& site = {});
     // Aborts a transfer still running and waits for the thread.
     ~downloader();
     downloader(const downloader&) = delete;

@@ -48,11 +48,11 @@ struct TMFypage {
     std::string pagePrefix;        // first page's address before its last ".", then "_"
     std::string firstPageAddress;  // base for links on every page; the chapter's key
     std::string extension;
-    int pageNumber = 0;            // 0 the first page, k the page prefix + k + "." + extension
+    int pageNumber = 0;  // 0 the first page, k the page prefix + k + "." + extension
     std::string bookKey;
     std::string number;
     std::string pictureFlag;
-    std::string content;           // bodies gathered so far, with separator lines
+    std::string content;  // bodies gathered so far, with separator lines
     // Pages in a row that failed or held no body; the chapter ends when there are too many.
     int barrenPages = 0;
     std::string bookName;  // for the update's error list

@@ -7,8 +7,7 @@
 
 FailureRetry::FailureRetry(CollectionEngine& engine, DbConnection& database, BookLookup lookup)
     : engine_(engine), database_(database), lookup_(std::move(lookup))
-{
-}
+{}
 
 bool FailureRetry::Start(const UpdateLogEntries& failures)
 {

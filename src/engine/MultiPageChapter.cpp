@@ -73,12 +73,12 @@ void CollectionEngine::FinishMultiPage()
                          ChapterPageText(ArticleTemplate, content, fypage_.title, fypage_.titleSpacesAsNbsp));
     } catch (const std::exception& e) {
         NoteError(UpdateLogEntry{.book = fypage_.bookName,
-                                     .bookKey = fypage_.bookKey,
-                                     .chapter = fypage_.title,
-                                     .chapterAddress = fypage_.firstPageAddress,
-                                     .address = fypage_.firstPageAddress,
-                                     .kind = PageDownload,
-                                     .reason = e.what()});
+                                 .bookKey = fypage_.bookKey,
+                                 .chapter = fypage_.title,
+                                 .chapterAddress = fypage_.firstPageAddress,
+                                 .address = fypage_.firstPageAddress,
+                                 .kind = PageDownload,
+                                 .reason = e.what()});
         SkipChapter();
         return;
     }

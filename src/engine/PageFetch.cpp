@@ -12,7 +12,7 @@ const char* const kNotFoundStatusLine = "HTTP/1.1 404 Not Found";
 const std::chrono::seconds kTextIdle{30};
 const std::chrono::seconds kFileIdle{120};
 
-} // namespace
+}  // namespace
 
 HttpSettings EngineHttpSettings(const SiteOptions& site, const ProxySettings& proxy, bool picture)
 {
@@ -69,7 +69,7 @@ FetchedPage FetchPageText(const std::string& url, PoliteFetch& fetch, const Page
         // Relative to the page that carried it, which is not the address asked for when a
         // redirect led there. A target that resolves to nothing is fetched as the empty
         // address, and fails.
-        address = ResolveLink(target, answer.redirects > 0 && !answer.effectiveUrl.empty() ? answer.effectiveUrl
-                                                                                             : address);
+        address = ResolveLink(
+            target, answer.redirects > 0 && !answer.effectiveUrl.empty() ? answer.effectiveUrl : address);
     }
 }

@@ -131,7 +131,8 @@ ChapterWork WorkChapterPage(const std::string& page, const TMGzin& rule, const C
         work.pictures.clear();
         return work;
     }
-    work.content = RestoreMarkedTags(MarkUpChapterText(PlainText(body, rule, html, regexp)), EngineTagMarker());
+    work.content =
+        RestoreMarkedTags(MarkUpChapterText(PlainText(body, rule, html, regexp)), EngineTagMarker());
     work.outcome = ChapterOutcome::Body;
     return work;
 }

@@ -91,7 +91,7 @@ std::string FurtherPageAddress(const TMFypage& chapter, int pageNumber);
 struct PagePart {
     bool hasBody = false;  // false: the page held no body (or an empty one)
     bool abandoned = false;
-    std::string body;      // cut, its tags rewritten; gathered as it is
+    std::string body;  // cut, its tags rewritten; gathered as it is
     std::vector<PictureEntry> pictures;
 };
 

@@ -19,7 +19,8 @@ void CollectionEngine::Timer3Timer()
         // The chapter's last picture is in: its row gets its final state.
         if (pictureQueue_.size() == 1 && !Abandoned(pictureQueue_.front().bookKey)) {
             const PictureEntry& finished = pictureQueue_.front();
-            const ChapterState state = pictureFailed_ != 0 ? ChapterState::MissingPictures : ChapterState::Stored;
+            const ChapterState state =
+                pictureFailed_ != 0 ? ChapterState::MissingPictures : ChapterState::Stored;
             StoreChapterState(Sql::FinishChapterPictures(finished.bookKey, finished.chapterAddress,
                                                          static_cast<int>(state), TodayText()),
                               finished.bookName, finished.chapterTitle);

@@ -10,9 +10,9 @@
 #include "engine/CollectionEngine.h"
 #include "engine/EngineHost.h"
 #include "engine/TocPage.h"
-#include "toolkit/html/DxHtmlParser.h"
 #include "toolkit/MyFunction.h"
 #include "toolkit/TextCodec.h"
+#include "toolkit/html/DxHtmlParser.h"
 
 void CollectionEngine::RefetchChapters(const TMType& book, const std::vector<ChapterRow>& selected)
 {
@@ -42,7 +42,8 @@ void CollectionEngine::RefetchChaptersMissingPictures(const TMType& book)
     RefetchStoredRows(book, Sql::SelectChaptersMissingPictures(book.id), "没有找到缺图章节");
 }
 
-void CollectionEngine::RefetchStoredRows(const TMType& book, const SqlStatement& rows, const char* utf8NoneFound)
+void CollectionEngine::RefetchStoredRows(const TMType& book, const SqlStatement& rows,
+                                         const char* utf8NoneFound)
 {
     if (shutDown_ || updateState_ != Idle)
         return;

@@ -33,7 +33,7 @@ std::string BytesBetween(const std::string& text, int from, int to)
     return text.substr(static_cast<std::size_t>(from - 1), static_cast<std::size_t>(to - from));
 }
 
-} // namespace
+}  // namespace
 
 std::string RefreshPageTarget(const std::string& page)
 {

@@ -15,12 +15,12 @@ struct TagScanSetup {
     std::string chapterAddress;  // links are resolved against it
     std::string pictureFlag;     // "1": fetch pictures; otherwise they become "[IMG]address[/IMG]"
     std::string bookKey;
-    std::string number;          // the chapter's local number
+    std::string number;  // the chapter's local number
     // "" on a one-page chapter; "<page>_" on a page of a multi-page chapter.
     std::string pagePart;
-    std::string dellink;         // addresses it matches stay as they are
-    std::string chapterTitle;    // plain, for the picture entries
-    std::string bookName = {};   // for the picture entries
+    std::string dellink;        // addresses it matches stay as they are
+    std::string chapterTitle;   // plain, for the picture entries
+    std::string bookName = {};  // for the picture entries
     // Put around every rewritten tag, so that the tag can be told from text that merely looks
     // like one (see RestoreMarkedTags); "" puts nothing.
     std::string marker = {};

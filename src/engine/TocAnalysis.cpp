@@ -12,9 +12,9 @@
 #include "engine/EngineHost.h"
 #include "engine/PageWork.h"
 #include "engine/TocPage.h"
-#include "toolkit/html/DxHtmlParser.h"
 #include "toolkit/MyFunction.h"
 #include "toolkit/TextCodec.h"
+#include "toolkit/html/DxHtmlParser.h"
 
 namespace {
 
@@ -118,8 +118,8 @@ void CollectionEngine::AnalyseToc(const TocEntry& entry, std::vector<ChapterEntr
                 continue;
             }
             const std::string text = std::to_string(++number);
-            if (!ExecSql(query_, Sql::InsertChapter(entry.bookKey, entry.bookName, link.title, text,
-                                                    link.address)))
+            if (!ExecSql(query_,
+                         Sql::InsertChapter(entry.bookKey, entry.bookName, link.title, text, link.address)))
                 throw std::runtime_error(Utf8ToGb("无法保存新章节: ") + database_.EngineMessage());
             cells.push_back(TocPageCell(text, link.title));
             queued.push_back({.address = link.address,

@@ -6,10 +6,10 @@
 #include "db/LibraryFiles.h"
 #include "engine/ChapterMarkup.h"
 #include "toolkit/AtomicFile.h"
-#include "toolkit/html/DxHtmlParser.h"
 #include "toolkit/FilePaths.h"
 #include "toolkit/TextCodec.h"
 #include "toolkit/TextReplace.h"
+#include "toolkit/html/DxHtmlParser.h"
 
 // "正文" in the 8-bit text.
 const char* const kTocVolumeRow =
@@ -17,8 +17,8 @@ const char* const kTocVolumeRow =
 
 std::string TocPageCell(const std::string& number, const std::string& title)
 {
-    return "<td width=50% align=left>&nbsp;<a href=\"" + number + ".htm\">" +
-           TitleForPage(title, true) + "</a></td>";
+    return "<td width=50% align=left>&nbsp;<a href=\"" + number + ".htm\">" + TitleForPage(title, true) +
+           "</a></td>";
 }
 
 std::string TocPageRows(const std::vector<std::string>& cells)
@@ -62,9 +62,8 @@ std::string EarlierRows(TDxHtmlParser& html, const std::string& page)
 
 }  // namespace
 
-void WriteTocPage(const std::string& bookListTemplate, TDxHtmlParser& html,
-                  const std::string& bookKey, const std::string& bookName,
-                  const std::string& rows, TocPageMode mode)
+void WriteTocPage(const std::string& bookListTemplate, TDxHtmlParser& html, const std::string& bookKey,
+                  const std::string& bookName, const std::string& rows, TocPageMode mode)
 {
     const std::string path = BookListPagePath(bookKey);
     std::string earlier = kTocVolumeRow;

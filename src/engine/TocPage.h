@@ -25,6 +25,5 @@ enum class TocPageMode { Append, Rebuild };
 // Writes the book's List.htm (atomically, creating the book's folder when it is missing).
 // Append mode carries over the rows of the page already there, read back from its table
 // "t_body" through `html`. Raises std::runtime_error naming the file when it cannot be written.
-void WriteTocPage(const std::string& bookListTemplate, TDxHtmlParser& html,
-                  const std::string& bookKey, const std::string& bookName,
-                  const std::string& rows, TocPageMode mode);
+void WriteTocPage(const std::string& bookListTemplate, TDxHtmlParser& html, const std::string& bookKey,
+                  const std::string& bookName, const std::string& rows, TocPageMode mode);

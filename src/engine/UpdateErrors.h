@@ -13,7 +13,7 @@ struct UpdateLogEntry {
     std::string chapter{};         // chapter title; empty for a book's contents
     std::string chapterAddress{};  // the chapter's source address (its key), also for its pictures
     std::string address{};         // what was being fetched when it failed
-    int kind = 0;                // 1 contents, 2 chapter, 3 picture, 4 further page; 0 other
+    int kind = 0;                  // 1 contents, 2 chapter, 3 picture, 4 further page; 0 other
     std::string reason{};          // what happened
 };
 using UpdateLogEntries = std::vector<UpdateLogEntry>;

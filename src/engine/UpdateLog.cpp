@@ -38,8 +38,8 @@ bool UpdateLog::Record(const UpdateLogEntries& failures)
                              {run, entry.time, entry.book, entry.bookKey, entry.chapter, entry.chapterAddress,
                               entry.address, static_cast<long long>(entry.kind), entry.reason}}))
             return false;
-    const std::string kept = "(select id from updateruns order by id desc limit " +
-                             std::to_string(kKeptUpdates) + ")";
+    const std::string kept =
+        "(select id from updateruns order by id desc limit " + std::to_string(kKeptUpdates) + ")";
     if (!ExecSql(query, {"delete from updatelog where run not in " + kept, {}}) ||
         !ExecSql(query, {"delete from updateruns where id not in " + kept, {}}))
         return false;

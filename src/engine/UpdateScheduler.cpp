@@ -4,8 +4,7 @@
 
 UpdateScheduler::UpdateScheduler(Clock clock, std::function<bool()> busy, std::function<void()> start)
     : clock_(std::move(clock)), busy_(std::move(busy)), start_(std::move(start)), lastStart_(clock_())
-{
-}
+{}
 
 void UpdateScheduler::SetSchedule(UpdateSchedule schedule)
 {

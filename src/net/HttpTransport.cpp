@@ -208,10 +208,8 @@ bool IsTlsFailure(CURLcode code)
     case CURLE_SSL_INVALIDCERTSTATUS:
     case CURLE_SSL_CRL_BADFILE:
     case CURLE_SSL_SHUTDOWN_FAILED:
-    case CURLE_USE_SSL_FAILED:
-        return true;
-    default:
-        return false;
+    case CURLE_USE_SSL_FAILED: return true;
+    default: return false;
     }
 }
 
@@ -219,24 +217,18 @@ bool IsTlsFailure(CURLcode code)
 std::string SocksReason(long proxyError, bool loginSet)
 {
     switch (proxyError) {
-    case CURLPX_REPLY_CONNECTION_REFUSED:
-        return G("转告：站点拒绝连接");
+    case CURLPX_REPLY_CONNECTION_REFUSED: return G("转告：站点拒绝连接");
     case CURLPX_REPLY_HOST_UNREACHABLE:
-    case CURLPX_REPLY_NETWORK_UNREACHABLE:
-        return G("转告：无法到达站点");
-    case CURLPX_REPLY_GENERAL_SERVER_FAILURE:
-        return G("转告：找不到站点或无法连接");
-    case CURLPX_REPLY_NOT_ALLOWED:
-        return G("不允许这个连接");
-    case CURLPX_REPLY_TTL_EXPIRED:
-        return G("转告：连接超时");
+    case CURLPX_REPLY_NETWORK_UNREACHABLE: return G("转告：无法到达站点");
+    case CURLPX_REPLY_GENERAL_SERVER_FAILURE: return G("转告：找不到站点或无法连接");
+    case CURLPX_REPLY_NOT_ALLOWED: return G("不允许这个连接");
+    case CURLPX_REPLY_TTL_EXPIRED: return G("转告：连接超时");
     case CURLPX_USER_REJECTED:
     case CURLPX_NO_AUTH:
     case CURLPX_LONG_USER:
     case CURLPX_LONG_PASSWD:
         return loginSet ? G("不接受所设用户名或密码") : G("要求登录，请设置用户名和密码");
-    default:
-        return G("拒绝了请求");
+    default: return G("拒绝了请求");
     }
 }
 
@@ -246,11 +238,11 @@ bool IsProxyLoginRefusal(const HttpResponse& response)
 {
     if (response.status == 407)
         return true;
-    return response.status == 401 &&
-           (!response.Header("Proxy-Authenticate").empty() || response.Header("Server").starts_with("tinyproxy"));
+    return response.status == 401 && (!response.Header("Proxy-Authenticate").empty() ||
+                                      response.Header("Server").starts_with("tinyproxy"));
 }
 
-} // namespace
+}  // namespace
 
 std::string PacingHost(const std::string& url)
 {
@@ -266,9 +258,10 @@ std::string PacingHost(const std::string& url)
 std::string HttpResponse::Header(const std::string& name) const
 {
     for (const auto& [key, value] : headers)
-        if (std::equal(key.begin(), key.end(), name.begin(), name.end(),
-                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
-                                                   std::tolower(static_cast<unsigned char>(b)); }))
+        if (std::equal(key.begin(), key.end(), name.begin(), name.end(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
+            }))
             return value;
     return {};
 }
@@ -392,7 +385,8 @@ HttpResponse HttpTransport::Perform(const HttpRequest& request)
         addHeader("Expect:");
         if (IsSendableHeader("Content-Type: " + request.contentType))
             addHeader("Content-Type: " + request.contentType);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.postBody->size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(request.postBody->size()));
         curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, request.postBody->c_str());
     } else {
         curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
@@ -402,9 +396,10 @@ HttpResponse HttpTransport::Perform(const HttpRequest& request)
     Transfer transfer{easy, request, response, aborted_, s.maxBodyBytes};
     curl_easy_setopt(easy, CURLOPT_URL, wire.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, s.userAgent.find_first_of("\r\n") == std::string::npos
-                                                  ? s.userAgent.c_str()
-                                                  : HttpSettings::kDefaultUserAgent);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT,
+                     s.userAgent.find_first_of("\r\n") == std::string::npos
+                         ? s.userAgent.c_str()
+                         : HttpSettings::kDefaultUserAgent);
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, s.followRedirects ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, s.maxRedirects);
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, s.compressed ? "" : nullptr);
@@ -416,9 +411,9 @@ HttpResponse HttpTransport::Perform(const HttpRequest& request)
     if (viaProxy) {
         curl_easy_setopt(easy, CURLOPT_PROXY, s.proxy.host.c_str());
         curl_easy_setopt(easy, CURLOPT_PROXYPORT, static_cast<long>(s.proxy.port));
-        curl_easy_setopt(easy, CURLOPT_PROXYTYPE, static_cast<long>(s.proxy.kind == ProxyKind::Socks5
-                                                                        ? CURLPROXY_SOCKS5_HOSTNAME
-                                                                        : CURLPROXY_HTTP));
+        curl_easy_setopt(easy, CURLOPT_PROXYTYPE,
+                         static_cast<long>(s.proxy.kind == ProxyKind::Socks5 ? CURLPROXY_SOCKS5_HOSTNAME
+                                                                             : CURLPROXY_HTTP));
         const bool login = !s.proxy.user.empty();
         curl_easy_setopt(easy, CURLOPT_PROXYUSERNAME, login ? s.proxy.user.c_str() : nullptr);
         curl_easy_setopt(easy, CURLOPT_PROXYPASSWORD, login ? s.proxy.password.c_str() : nullptr);
@@ -433,8 +428,7 @@ HttpResponse HttpTransport::Perform(const HttpRequest& request)
     // The loop ends at the transfer's end, an abort, a soft abort's grace or the deadline,
     // whichever comes first; Abort() and AbortAfter() wake the wait.
     const Clock::time_point start = Clock::now();
-    const Clock::time_point deadline =
-        s.deadline.count() > 0 ? start + s.deadline : Clock::time_point::max();
+    const Clock::time_point deadline = s.deadline.count() > 0 ? start + s.deadline : Clock::time_point::max();
     LoopEnd end = LoopEnd::Broken;
     CURLcode result = CURLE_FAILED_INIT;
     if (curl_multi_add_handle(multi, easy) == CURLM_OK) {
@@ -497,8 +491,8 @@ HttpResponse HttpTransport::Perform(const HttpRequest& request)
     if (end == LoopEnd::Aborted || (aborted_ && end != LoopEnd::Deadline))
         return fail(HttpFailure::Aborted, G("下载已停止"));
     if (end == LoopEnd::Deadline)
-        return fail(HttpFailure::Deadline,
-                    G("从站点 ") + host + G(" 下载超过 ") + DurationText(s.deadline.count()) + G(" 仍未完成"));
+        return fail(HttpFailure::Deadline, G("从站点 ") + host + G(" 下载超过 ") +
+                                               DurationText(s.deadline.count()) + G(" 仍未完成"));
     if (end == LoopEnd::Broken)
         return fail(HttpFailure::Other, G("下载失败：网络库出错"));
     if (transfer.tooLarge || result == CURLE_FILESIZE_EXCEEDED)
@@ -511,18 +505,16 @@ HttpResponse HttpTransport::Perform(const HttpRequest& request)
     curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &connectCode);
     if (result != CURLE_OK && viaProxy && connectCode >= 300) {
         if (connectCode == 407)
-            return fail(HttpFailure::Proxy, proxy + (s.proxy.user.empty() ? G(" 要求登录，请设置用户名和密码（407）")
-                                                                          : G(" 不接受所设用户名或密码（407）")));
-        return fail(HttpFailure::Proxy, proxy + G(" 拒绝转接到站点 ") + host + G("（") + std::to_string(connectCode) +
-                                            G("）"));
+            return fail(HttpFailure::Proxy,
+                        proxy + (s.proxy.user.empty() ? G(" 要求登录，请设置用户名和密码（407）")
+                                                      : G(" 不接受所设用户名或密码（407）")));
+        return fail(HttpFailure::Proxy,
+                    proxy + G(" 拒绝转接到站点 ") + host + G("（") + std::to_string(connectCode) + G("）"));
     }
     switch (result) {
-    case CURLE_OK:
-        break;
-    case CURLE_COULDNT_RESOLVE_PROXY:
-        return fail(HttpFailure::Proxy, G("找不到 ") + proxy);
-    case CURLE_COULDNT_RESOLVE_HOST:
-        return fail(HttpFailure::Unresolved, G("找不到站点 ") + host);
+    case CURLE_OK: break;
+    case CURLE_COULDNT_RESOLVE_PROXY: return fail(HttpFailure::Proxy, G("找不到 ") + proxy);
+    case CURLE_COULDNT_RESOLVE_HOST: return fail(HttpFailure::Unresolved, G("找不到站点 ") + host);
     case CURLE_COULDNT_CONNECT:
         if (!viaProxy)
             return fail(HttpFailure::Refused, G("站点 ") + host + G(" 拒绝连接"));
@@ -537,10 +529,11 @@ HttpResponse HttpTransport::Perform(const HttpRequest& request)
         curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connected);
         if (connected == 0)
             return fail(HttpFailure::ConnectTimeout,
-                        (viaProxy ? G("经 ") + proxy + G(" 连接站点 ") : G("连接站点 ")) + host + G(" 超时（") +
-                            DurationText(s.connectTimeout.count()) + G("）"));
-        return fail(HttpFailure::IdleTimeout,
-                    G("站点 ") + host + G(" 已 ") + DurationText(s.idleTimeout.count() * 1000) + G("没有传来数据"));
+                        (viaProxy ? G("经 ") + proxy + G(" 连接站点 ") : G("连接站点 ")) + host +
+                            G(" 超时（") + DurationText(s.connectTimeout.count()) + G("）"));
+        return fail(
+            HttpFailure::IdleTimeout,
+            G("站点 ") + host + G(" 已 ") + DurationText(s.idleTimeout.count() * 1000) + G("没有传来数据"));
     }
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
@@ -552,8 +545,7 @@ HttpResponse HttpTransport::Perform(const HttpRequest& request)
     case CURLE_TOO_MANY_REDIRECTS:
         return fail(HttpFailure::Other, G("站点 ") + host + G(" 的重定向次数过多"));
     case CURLE_UNSUPPORTED_PROTOCOL:
-    case CURLE_URL_MALFORMAT:
-        return fail(HttpFailure::Other, G("地址无效：") + wire);
+    case CURLE_URL_MALFORMAT: return fail(HttpFailure::Other, G("地址无效：") + wire);
     default:
         if (IsTlsFailure(result))
             return fail(HttpFailure::Tls, G("与站点 ") + host + G(" 的安全连接失败：") +
@@ -562,18 +554,20 @@ HttpResponse HttpTransport::Perform(const HttpRequest& request)
     }
 
     if (viaProxy && s.proxy.kind == ProxyKind::Http && IsProxyLoginRefusal(response))
-        return fail(HttpFailure::Proxy, proxy + (s.proxy.user.empty() ? G(" 要求登录，请设置用户名和密码（")
-                                                                      : G(" 不接受所设用户名或密码（")) +
+        return fail(HttpFailure::Proxy, proxy +
+                                            (s.proxy.user.empty() ? G(" 要求登录，请设置用户名和密码（")
+                                                                  : G(" 不接受所设用户名或密码（")) +
                                             response.statusLine + G("）"));
     if (!IsSuccess(response.status))
-        return fail(HttpFailure::Status, G("站点回答 ") +
-                                             (response.statusLine.empty() ? "HTTP " + std::to_string(response.status)
-                                                                          : response.statusLine));
+        return fail(HttpFailure::Status,
+                    G("站点回答 ") + (response.statusLine.empty() ? "HTTP " + std::to_string(response.status)
+                                                                  : response.statusLine));
     response.failure = HttpFailure::None;
     return response;
 }
 
-std::string ProbeConnection(const ProxySettings& proxy, const std::string& url, std::chrono::milliseconds deadline)
+std::string ProbeConnection(const ProxySettings& proxy, const std::string& url,
+                            std::chrono::milliseconds deadline)
 {
     HttpSettings settings;
     settings.proxy = proxy;

@@ -45,14 +45,14 @@ enum class HttpFailure {
 
 struct HttpResponse {
     HttpFailure failure = HttpFailure::Other;
-    long status = 0;             // the last answer's status code, 0 when none came
-    std::string statusLine;      // the last answer's status line as sent, without its line end
+    long status = 0;         // the last answer's status code, 0 when none came
+    std::string statusLine;  // the last answer's status line as sent, without its line end
     std::vector<std::pair<std::string, std::string>> headers;  // the last answer's, in order
-    std::string body;            // the body, when the request had no sink (capped)
-    std::string effectiveUrl;    // the address that gave the last answer
-    long redirects = 0;          // redirects followed on the way there
-    std::string error;           // what went wrong, 8-bit text; empty on success
-    std::string detail;          // the network library's own words for a failure, when it had any
+    std::string body;          // the body, when the request had no sink (capped)
+    std::string effectiveUrl;  // the address that gave the last answer
+    long redirects = 0;        // redirects followed on the way there
+    std::string error;         // what went wrong, 8-bit text; empty on success
+    std::string detail;        // the network library's own words for a failure, when it had any
 
     bool Ok() const { return failure == HttpFailure::None; }
     // The first header of that name (any letter case), or "".

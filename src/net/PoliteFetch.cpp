@@ -18,7 +18,7 @@ HttpResponse StoppedAnswer(HttpResponse response = {})
     return response;
 }
 
-} // namespace
+}  // namespace
 
 std::string WaitNoticeText(const WaitNotice& notice)
 {
@@ -29,14 +29,13 @@ std::string WaitNoticeText(const WaitNotice& notice)
         cause = "连接中断，";
     else if (notice.failure == HttpFailure::ConnectTimeout || notice.failure == HttpFailure::IdleTimeout)
         cause = "连接超时，";
-    return Utf8ToGb(cause) + SecondsText(notice.wait) + Utf8ToGb("后重试 (第 ") + std::to_string(notice.retry) +
-           Utf8ToGb(" 次)");
+    return Utf8ToGb(cause) + SecondsText(notice.wait) + Utf8ToGb("后重试 (第 ") +
+           std::to_string(notice.retry) + Utf8ToGb(" 次)");
 }
 
 PoliteFetch::PoliteFetch(HttpTransport& transport, HostPacer* pacer, WaitClock& clock, RetryPolicy policy)
     : transport_(transport), pacer_(pacer), clock_(clock), policy_(policy)
-{
-}
+{}
 
 void PoliteFetch::Stop(std::chrono::milliseconds grace)
 {
@@ -64,7 +63,8 @@ HttpResponse PoliteFetch::Perform(const HttpRequest& request, const std::functio
             const SteadyTime now = clock_.Now();
             if (start > now) {
                 if (notice_)
-                    notice_({std::chrono::ceil<std::chrono::milliseconds>(start - now), 0, HttpFailure::None, 0, host});
+                    notice_({std::chrono::ceil<std::chrono::milliseconds>(start - now), 0, HttpFailure::None,
+                             0, host});
                 if (!clock_.WaitUntil(start, stop_))
                     return StoppedAnswer();
             }

@@ -83,26 +83,24 @@ std::optional<std::chrono::milliseconds> ParseRetryAfter(const std::string& valu
     const time_t date = curl_getdate(text.c_str(), nullptr);
     if (date == -1)
         return std::nullopt;
-    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(std::chrono::system_clock::from_time_t(date) - now);
+    const auto wait =
+        std::chrono::ceil<std::chrono::milliseconds>(std::chrono::system_clock::from_time_t(date) - now);
     return std::max(wait, std::chrono::milliseconds(0));
 }
 
 bool RetryPolicy::IsRetryable(const HttpResponse& response, bool post)
 {
     switch (response.failure) {
-    case HttpFailure::Status:
-        return response.status == 429 || response.status == 503;
+    case HttpFailure::Status: return response.status == 429 || response.status == 503;
     case HttpFailure::Reset:
     case HttpFailure::ConnectTimeout:
-    case HttpFailure::IdleTimeout:
-        return !post;
-    default:
-        return false;
+    case HttpFailure::IdleTimeout: return !post;
+    default: return false;
     }
 }
 
-std::optional<std::chrono::milliseconds> RetryPolicy::NextDelay(const HttpResponse& response, int tries, bool post,
-                                                                WallTime now) const
+std::optional<std::chrono::milliseconds> RetryPolicy::NextDelay(const HttpResponse& response, int tries,
+                                                                bool post, WallTime now) const
 {
     if (tries >= maxTries || !IsRetryable(response, post))
         return std::nullopt;

@@ -19,7 +19,7 @@ int ParsePort(const std::string& text)
     return port;
 }
 
-} // namespace
+}  // namespace
 
 bool ProxySettings::InUse() const
 {
@@ -57,7 +57,9 @@ bool SaveProxySettings(TIniFile& file, const ProxySettings& proxy)
     for (const std::string* field : {&proxy.host, &proxy.user})
         if (field->find_first_of("\r\n") != std::string::npos)
             return false;
-    const char* type = proxy.kind == ProxyKind::Http ? "http" : proxy.kind == ProxyKind::Socks5 ? "socks5" : "none";
+    const char* type = proxy.kind == ProxyKind::Http     ? "http"
+                       : proxy.kind == ProxyKind::Socks5 ? "socks5"
+                                                         : "none";
     const std::string password = proxy.password.empty() ? "" : ScramblePassword(proxy.password, kPasswordKey);
     return file.WriteString(kSection, "type", type) && file.WriteString(kSection, "host", proxy.host) &&
            file.WriteString(kSection, "port", proxy.port > 0 ? std::to_string(proxy.port) : "") &&

@@ -27,7 +27,7 @@ std::string HeaderKey(int number)
     return "header" + std::to_string(number);
 }
 
-} // namespace
+}  // namespace
 
 bool SiteOptions::IsDefault() const
 {
@@ -53,7 +53,8 @@ const std::vector<UserAgentChoice>& UserAgentChoices()
         {"Edge (Windows)",
          "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
          "Chrome/131.0.0.0 Safari/537.36 Edg/131.0.0.0"},
-        {"Firefox (Windows)", "Mozilla/5.0 (Windows NT 10.0; Win64; x64; rv:133.0) Gecko/20100101 Firefox/133.0"},
+        {"Firefox (Windows)",
+         "Mozilla/5.0 (Windows NT 10.0; Win64; x64; rv:133.0) Gecko/20100101 Firefox/133.0"},
         {"Firefox (Linux)", "Mozilla/5.0 (X11; Linux x86_64; rv:133.0) Gecko/20100101 Firefox/133.0"},
         {"Safari (macOS)",
          "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) "
@@ -92,8 +93,8 @@ SiteOptions SiteOptionsFile::Read(const std::string& host) const
 
 bool SiteOptionsFile::Write(const std::string& host, const SiteOptions& options)
 {
-    if (host.empty() || host.find_first_of("[]\r\n") != std::string::npos || !FitsOneLine(options.userAgent) ||
-        !FitsOneLine(options.testAddress) ||
+    if (host.empty() || host.find_first_of("[]\r\n") != std::string::npos ||
+        !FitsOneLine(options.userAgent) || !FitsOneLine(options.testAddress) ||
         options.headers.size() > static_cast<std::size_t>(kMaxHeaders) ||
         !std::all_of(options.headers.begin(), options.headers.end(), IsSendableHeader))
         return false;

@@ -30,8 +30,7 @@ QString CanonicalOrClean(const QString& path)
 
 BrowsingPolicy::BrowsingPolicy(const QString& bookFolder, const QString& homePage)
     : bookRoot_(CanonicalOrClean(bookFolder)), homePage_(CanonicalOrClean(homePage))
-{
-}
+{}
 
 bool BrowsingPolicy::IsNetworkUrl(const QUrl& url)
 {

@@ -8,8 +8,8 @@ namespace ChapterColumn {
 enum Index { Title, Fetched, Source, Number, BookKey, BookName, FetchState, ReadMark, Count };
 
 // Column names of table `booktit`, by Index.
-inline constexpr std::array<const char*, Count> kFields = {
-    "namec", "dtime", "addressb", "address", "name", "nameb", "type", "typeb"};
+inline constexpr std::array<const char*, Count> kFields = {"namec", "dtime", "addressb", "address",
+                                                           "name",  "nameb", "type",     "typeb"};
 
 inline constexpr int kVisibleCount = 3;
 

@@ -78,8 +78,7 @@ void ChapterGrid::FocusRow(int row)
     if (row < 0 || row >= model_->rowCount())
         return;
     QModelIndex index = model_->index(row, 0);
-    selectionModel()->setCurrentIndex(
-        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(index);
 }
 

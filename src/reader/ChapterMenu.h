@@ -8,14 +8,14 @@ public:
     explicit ChapterMenu(QWidget* parent = nullptr);
 
     QAction* jumpToUnread;
-    QMenu* marks;           // "标记更改"
+    QMenu* marks;  // "标记更改"
     QAction* markUnread;
     QAction* markRead;
     QAction* markAllUnread;
     QAction* markAllRead;
     QAction* markBelowUnread;
     QAction* markAboveRead;
-    QMenu* refetch;         // "重新下载"
+    QMenu* refetch;  // "重新下载"
     QAction* refetchContent;
     QAction* refetchBlank;
     QAction* refetchMissingPictures;

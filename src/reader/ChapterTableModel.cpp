@@ -42,7 +42,8 @@ void ChapterTableModel::FollowNewRows()
     // The data set has already changed when it tells us; the view may only be told now.
     const size_t known = shownKeys_.size();
     const bool sameRowsFirst = keyField >= 0 && fields == fieldOf_ && keyField == keyField_ && known > 0 &&
-                               keys.size() >= known && std::equal(shownKeys_.begin(), shownKeys_.end(), keys.begin());
+                               keys.size() >= known &&
+                               std::equal(shownKeys_.begin(), shownKeys_.end(), keys.begin());
     if (!sameRowsFirst) {
         beginResetModel();
         fieldOf_ = fields;

@@ -12,8 +12,7 @@
 
 ReadMarks::ReadMarks(ReaderHost& host, DbDataSet& chapters)
     : host_(host), chapters_(chapters), query_(chapters.Connection())
-{
-}
+{}
 
 const std::string* ReadMarks::BookKey() const
 {

@@ -4,13 +4,13 @@
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QMouseEvent>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
-#include <QWebEngineDownloadRequest>
 
-#include "reader/BrowsingPolicy.h"
 #include "db/LibraryFiles.h"
+#include "reader/BrowsingPolicy.h"
 #include "reader/ExternalObjectScript.h"
 #include "reader/ReaderWebPage.h"
 #include "reader/RequestGuard.h"
@@ -54,9 +54,10 @@ void RestrictSettings(QWebEngineSettings* s)
 }  // namespace
 
 ReaderBrowser::ReaderBrowser(QWidget* parent)
-    : QWebEngineView(parent),
-      profile_(new QWebEngineProfile(this)),  // no storage name: off the record
-      guard_(new RequestGuard(&CurrentPolicy, this))
+    : QWebEngineView(parent)
+    , profile_(new QWebEngineProfile(this))
+    ,  // no storage name: off the record
+    guard_(new RequestGuard(&CurrentPolicy, this))
 {
     profile_->setUrlRequestInterceptor(guard_);
     profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
@@ -100,8 +101,8 @@ bool ReaderBrowser::Contains(QObject* object) const
 
 bool ReaderBrowser::UserClickedLink(const QUrl& url) const
 {
-    return lastLeftClick_.isValid() && lastLeftClick_.elapsed() < kClickWindowMs &&
-           !hoveredLink_.isEmpty() && Comparable(hoveredLink_) == Comparable(url);
+    return lastLeftClick_.isValid() && lastLeftClick_.elapsed() < kClickWindowMs && !hoveredLink_.isEmpty() &&
+           Comparable(hoveredLink_) == Comparable(url);
 }
 
 bool ReaderBrowser::eventFilter(QObject* watched, QEvent* event)
@@ -120,8 +121,7 @@ bool ReaderBrowser::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return QWebEngineView::eventFilter(watched, event);
 }

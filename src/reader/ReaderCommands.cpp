@@ -7,8 +7,8 @@
 
 #include "db/DbDataSet.h"
 #include "db/DbError.h"
-#include "reader/ChapterDataSet.h"
 #include "db/LibraryFiles.h"
+#include "reader/ChapterDataSet.h"
 #include "reader/ChapterGrid.h"
 #include "reader/ChapterMenu.h"
 #include "reader/ReaderBrowser.h"
@@ -53,7 +53,8 @@ void TReaderView::Impl::ShowClickedChapter(int row)
         return;
     }
     currentChapterAddress = ChapterField(chapters, row, "addressb");
-    view.NavigateTo(ChapterPagePath(ChapterField(chapters, row, "name"), ChapterField(chapters, row, "address")));
+    view.NavigateTo(
+        ChapterPagePath(ChapterField(chapters, row, "name"), ChapterField(chapters, row, "address")));
     MarkCurrentRead(false);
 }
 
@@ -67,7 +68,8 @@ void TReaderView::Impl::PageChapter(int step, bool quiet)
     if (row < 0)
         return;
     // Paging shows the page file whatever the row's state; the browser says when it is missing.
-    view.NavigateTo(ChapterPagePath(ChapterField(chapters, row, "name"), ChapterField(chapters, row, "address")));
+    view.NavigateTo(
+        ChapterPagePath(ChapterField(chapters, row, "name"), ChapterField(chapters, row, "address")));
     MarkCurrentRead(quiet);
 }
 

@@ -6,10 +6,10 @@ class Prompts;
 
 // Menu commands of the chapter grid that belong to the collection engine.
 enum class ChapterEngineCommand {
-    RefetchSelected,        // "重新下载" > "章节内容" and the toolbar's "重新下载本章内容"
-    RefetchBlank,           // "空白章节"
-    RefetchMissingPictures, // "缺图章节"
-    RegenerateList,         // "重新生成目录"
+    RefetchSelected,         // "重新下载" > "章节内容" and the toolbar's "重新下载本章内容"
+    RefetchBlank,            // "空白章节"
+    RefetchMissingPictures,  // "缺图章节"
+    RegenerateList,          // "重新生成目录"
 };
 
 class ReaderHost {

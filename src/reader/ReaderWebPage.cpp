@@ -35,9 +35,7 @@ bool ReaderWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type
     switch (type) {
     case NavigationTypeTyped:
     case NavigationTypeBackForward:
-    case NavigationTypeReload:
-        origin = BrowsingPolicy::Origin::Program;
-        break;
+    case NavigationTypeReload: origin = BrowsingPolicy::Origin::Program; break;
     case NavigationTypeLinkClicked:
         if (isMainFrame && isUserLinkClick && isUserLinkClick(url))
             origin = BrowsingPolicy::Origin::UserLink;
@@ -46,8 +44,7 @@ bool ReaderWebPage::acceptNavigationRequest(const QUrl& url, NavigationType type
         if (isMainFrame && userNavigation_.isValid() && userNavigation_.elapsed() < kRedirectWindowMs)
             origin = BrowsingPolicy::Origin::Redirect;
         break;
-    default:
-        break;
+    default: break;
     }
     if (!policy_().AllowNavigation(url, isMainFrame, origin, this->url()))
         return false;

@@ -22,7 +22,7 @@ public:
     QAction* priorChapter;
     QAction* nextChapter;
     QAction* contentsPage;
-    QAction* openOutside;           // "打开外部连接"
-    QAction* openChapterOutside;    // "外部打开章节页面"
-    QAction* openContentsOutside;   // "外部打开目录页面"
+    QAction* openOutside;          // "打开外部连接"
+    QAction* openChapterOutside;   // "外部打开章节页面"
+    QAction* openContentsOutside;  // "外部打开目录页面"
 };

@@ -2,8 +2,7 @@
 
 RequestGuard::RequestGuard(std::function<BrowsingPolicy()> policy, QObject* parent)
     : QWebEngineUrlRequestInterceptor(parent), policy_(std::move(policy))
-{
-}
+{}
 
 void RequestGuard::interceptRequest(QWebEngineUrlRequestInfo& info)
 {
@@ -12,11 +11,8 @@ void RequestGuard::interceptRequest(QWebEngineUrlRequestInfo& info)
     switch (info.navigationType()) {
     case QWebEngineUrlRequestInfo::NavigationTypeTyped:
     case QWebEngineUrlRequestInfo::NavigationTypeBackForward:
-    case QWebEngineUrlRequestInfo::NavigationTypeReload:
-        origin = BrowsingPolicy::Origin::Program;
-        break;
-    default:
-        break;
+    case QWebEngineUrlRequestInfo::NavigationTypeReload: origin = BrowsingPolicy::Origin::Program; break;
+    default: break;
     }
     if (!policy_().AllowRequest(info.requestUrl(), info.firstPartyUrl(), mainFrame, origin)) {
         ++blocked_;

@@ -28,10 +28,10 @@ constexpr int kGridHeight = 168;
 }  // namespace
 
 TReaderView::Impl::Impl(TReaderView& v, ReaderHost& h, DbDataSet& c)
-    : view(v), host(h), chapters(c), marks(h, c),
-      openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); })
-{
-}
+    : view(v), host(h), chapters(c), marks(h, c), openUrl([](const QUrl& url) {
+        QDesktopServices::openUrl(url);
+    })
+{}
 
 TReaderView::TReaderView(ReaderHost& host, DbDataSet& chapters, QWidget* parent)
     : QWidget(parent), d(new Impl(*this, host, chapters))
@@ -78,8 +78,7 @@ TReaderView::TReaderView(ReaderHost& host, DbDataSet& chapters, QWidget* parent)
     on(grid, &ChapterGrid::RowClicked, [p](int row) { p->ShowClickedChapter(row); });
     on(grid, &ChapterGrid::PriorKey, [p] { p->PageChapter(-1, false); });
     on(grid, &ChapterGrid::NextKey, [p] { p->PageChapter(+1, false); });
-    on(grid, &ChapterGrid::DeleteKeyReleased,
-       [p] { p->marks.RemoveSelected(p->grid->SelectedRows()); });
+    on(grid, &ChapterGrid::DeleteKeyReleased, [p] { p->marks.RemoveSelected(p->grid->SelectedRows()); });
     on(grid, &ChapterGrid::ChapterMenuWanted,
        [p](int row, const QPoint& at) { p->OpenChapterMenu(row, at); });
 
@@ -99,10 +98,8 @@ TReaderView::TReaderView(ReaderHost& host, DbDataSet& chapters, QWidget* parent)
     on(bar->openContentsOutside, &QAction::triggered, [p] { p->OpenContentsOutside(); });
 
     on(menu->jumpToUnread, &QAction::triggered, [p] { p->JumpToUnread(); });
-    on(menu->markUnread, &QAction::triggered,
-       [p] { p->marks.MarkSelectedUnread(p->grid->SelectedRows()); });
-    on(menu->markRead, &QAction::triggered,
-       [p] { p->marks.MarkSelectedRead(p->grid->SelectedRows()); });
+    on(menu->markUnread, &QAction::triggered, [p] { p->marks.MarkSelectedUnread(p->grid->SelectedRows()); });
+    on(menu->markRead, &QAction::triggered, [p] { p->marks.MarkSelectedRead(p->grid->SelectedRows()); });
     on(menu->markAllUnread, &QAction::triggered, [p] { p->marks.MarkAllUnread(); });
     on(menu->markAllRead, &QAction::triggered, [p] { p->marks.MarkAllRead(); });
     on(menu->markBelowUnread, &QAction::triggered, [p] { p->marks.MarkUnreadBelowCurrent(); });
@@ -113,8 +110,7 @@ TReaderView::TReaderView(ReaderHost& host, DbDataSet& chapters, QWidget* parent)
        [p] { p->host.RunChapterEngineCommand(ChapterEngineCommand::RefetchBlank); });
     on(menu->refetchMissingPictures, &QAction::triggered,
        [p] { p->host.RunChapterEngineCommand(ChapterEngineCommand::RefetchMissingPictures); });
-    on(menu->removeSelected, &QAction::triggered,
-       [p] { p->marks.RemoveSelected(p->grid->SelectedRows()); });
+    on(menu->removeSelected, &QAction::triggered, [p] { p->marks.RemoveSelected(p->grid->SelectedRows()); });
     on(menu->regenerateList, &QAction::triggered,
        [p] { p->host.RunChapterEngineCommand(ChapterEngineCommand::RegenerateList); });
 

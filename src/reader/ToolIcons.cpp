@@ -51,19 +51,13 @@ void Draw(QPainter& g, ToolPicture picture)
     QPen pen(kInk, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     g.setPen(pen);
     switch (picture) {
-    case ToolPicture::OneWindow:
-        Window(g, QRectF(2.5, 3.5, 15, 13));
-        break;
+    case ToolPicture::OneWindow: Window(g, QRectF(2.5, 3.5, 15, 13)); break;
     case ToolPicture::TwoWindows:
         Window(g, QRectF(6.5, 2.5, 11, 9));
         Window(g, QRectF(2.5, 8.5, 11, 9));
         break;
-    case ToolPicture::Back:
-        Arrow(g, QPointF(16.5, 10), QPointF(3.5, 10));
-        break;
-    case ToolPicture::Forward:
-        Arrow(g, QPointF(3.5, 10), QPointF(16.5, 10));
-        break;
+    case ToolPicture::Back: Arrow(g, QPointF(16.5, 10), QPointF(3.5, 10)); break;
+    case ToolPicture::Forward: Arrow(g, QPointF(3.5, 10), QPointF(16.5, 10)); break;
     case ToolPicture::Reload: {
         QRectF circle(4, 4, 12, 12);
         g.drawArc(circle, 60 * 16, 280 * 16);
@@ -87,7 +81,8 @@ void Draw(QPainter& g, ToolPicture picture)
         break;
     case ToolPicture::JumpUnread: {
         g.setBrush(kFill);
-        QPolygonF mark({QPointF(5.5, 2), QPointF(14.5, 2), QPointF(14.5, 18), QPointF(10, 14), QPointF(5.5, 18)});
+        QPolygonF mark(
+            {QPointF(5.5, 2), QPointF(14.5, 2), QPointF(14.5, 18), QPointF(10, 14), QPointF(5.5, 18)});
         g.drawPolygon(mark);
         break;
     }
@@ -107,8 +102,8 @@ void Draw(QPainter& g, ToolPicture picture)
             g.drawLine(QPointF(7, y), QPointF(13, y));
         break;
     case ToolPicture::OpenOutside:
-        g.drawPolyline(QPolygonF({QPointF(9, 4), QPointF(3.5, 4), QPointF(3.5, 16.5), QPointF(16, 16.5),
-                                  QPointF(16, 11)}));
+        g.drawPolyline(QPolygonF(
+            {QPointF(9, 4), QPointF(3.5, 4), QPointF(3.5, 16.5), QPointF(16, 16.5), QPointF(16, 11)}));
         Arrow(g, QPointF(8.5, 11.5), QPointF(16.5, 3.5));
         break;
     }

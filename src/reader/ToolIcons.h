@@ -3,8 +3,8 @@
 #include <QIcon>
 
 enum class ToolPicture {
-    OneWindow,    // "最大化"
-    TwoWindows,   // "还原"
+    OneWindow,   // "最大化"
+    TwoWindows,  // "还原"
     Back,
     Forward,
     Reload,

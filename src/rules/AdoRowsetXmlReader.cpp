@@ -51,8 +51,7 @@ ColumnDefinition ReadColumnDefinition(const QXmlStreamAttributes& attributes)
     column.rowName = attributes.value(QStringLiteral("name")).toString();
     column.realName = attributes.value(AdoXml::kRowset, QStringLiteral("name")).toString();
     bool ok = false;
-    const qlonglong number =
-        attributes.value(AdoXml::kRowset, QStringLiteral("number")).toLongLong(&ok);
+    const qlonglong number = attributes.value(AdoXml::kRowset, QStringLiteral("number")).toLongLong(&ok);
     if (ok)
         column.number = number;
     column.type = attributes.value(AdoXml::kDataTypes, QStringLiteral("type")).toString();
@@ -94,8 +93,8 @@ private:
     void RefuseAsNotXml()
     {
         Refuse("不是XML文件(第" + std::to_string(xml_.lineNumber()) + "行第" +
-               std::to_string(xml_.columnNumber()) + "列: " +
-               xml_.errorString().toUtf8().toStdString() + ")");
+               std::to_string(xml_.columnNumber()) + "列: " + xml_.errorString().toUtf8().toStdString() +
+               ")");
     }
 
     void ReadRoot()
@@ -186,8 +185,8 @@ private:
 
     static bool IsRowPlace(Section section)
     {
-        return section == Section::Data || section == Section::Insert ||
-               section == Section::Update || section == Section::Original;
+        return section == Section::Data || section == Section::Insert || section == Section::Update ||
+               section == Section::Original;
     }
 
     void Row()
@@ -207,8 +206,7 @@ private:
             original_.clear();
             break;
         }
-        default:
-            break;
+        default: break;
         }
         rows_.push_back(std::move(row));
     }
@@ -223,15 +221,17 @@ private:
                 columns.push_back(column);
                 continue;
             }
-            auto defined = std::find_if(sharedColumns_.begin(), sharedColumns_.end(),
-                                        [&](const ColumnDefinition& d) { return d.rowName == column.rowName; });
+            auto defined =
+                std::find_if(sharedColumns_.begin(), sharedColumns_.end(),
+                             [&](const ColumnDefinition& d) { return d.rowName == column.rowName; });
             columns.push_back(defined != sharedColumns_.end() ? *defined : column);
         }
         const bool numbered = std::all_of(columns.begin(), columns.end(),
                                           [](const ColumnDefinition& c) { return c.number.has_value(); });
         if (numbered)
-            std::stable_sort(columns.begin(), columns.end(),
-                             [](const ColumnDefinition& a, const ColumnDefinition& b) { return *a.number < *b.number; });
+            std::stable_sort(
+                columns.begin(), columns.end(),
+                [](const ColumnDefinition& a, const ColumnDefinition& b) { return *a.number < *b.number; });
         return columns;
     }
 
@@ -241,8 +241,9 @@ private:
             Refuse("没有架构(s:Schema)");
         if (elements_.empty())
             Refuse("架构里没有行的定义(s:ElementType)");
-        auto element = std::find_if(elements_.begin(), elements_.end(),
-                                    [](const ElementDefinition& e) { return e.name == QLatin1String("row"); });
+        auto element = std::find_if(elements_.begin(), elements_.end(), [](const ElementDefinition& e) {
+            return e.name == QLatin1String("row");
+        });
         if (element == elements_.end())
             element = elements_.begin();
         const std::vector<ColumnDefinition> columns = Columns(*element);
@@ -253,8 +254,8 @@ private:
 
         Rowset rowset;
         for (const ColumnDefinition& column : columns)
-            rowset.columns.push_back(
-                {ToText(column.realName.isEmpty() ? column.rowName : column.realName), IsIntegerType(column.type)});
+            rowset.columns.push_back({ToText(column.realName.isEmpty() ? column.rowName : column.realName),
+                                      IsIntegerType(column.type)});
         for (const DataRow& row : rows_) {
             if (row.element != element->name)
                 continue;

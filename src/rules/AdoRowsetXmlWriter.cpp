@@ -109,8 +109,10 @@ std::string WriteRowsetXml(const Rowset& rowset)
                 throw RowsetFormatError(Utf8ToGb("第" + std::to_string(r + 1) + "行的" +
                                                  GbToUtf8(rowset.columns[c].name) +
                                                  "含有XML文件无法保存的控制字符 U+" +
-                                                 QString::number(static_cast<uint>(*bad), 16).rightJustified(4, u'0')
-                                                     .toUpper().toStdString()));
+                                                 QString::number(static_cast<uint>(*bad), 16)
+                                                     .rightJustified(4, u'0')
+                                                     .toUpper()
+                                                     .toStdString()));
             xml.writeAttribute(RowAttributeName(rowset, c), value);
         }
     }

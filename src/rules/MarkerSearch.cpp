@@ -15,8 +15,8 @@ bool IsDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-void Add(std::vector<MarkerCandidate>& out, std::set<std::string>& seen, const std::string& text, std::size_t at,
-         const std::string& pageTitle)
+void Add(std::vector<MarkerCandidate>& out, std::set<std::string>& seen, const std::string& text,
+         std::size_t at, const std::string& pageTitle)
 {
     if (text.empty() || !seen.insert(text).second)
         return;
@@ -25,9 +25,10 @@ void Add(std::vector<MarkerCandidate>& out, std::set<std::string>& seen, const s
 
 void SortByCost(std::vector<MarkerCandidate>& candidates)
 {
-    std::stable_sort(candidates.begin(), candidates.end(), [](const MarkerCandidate& a, const MarkerCandidate& b) {
-        return a.cost != b.cost ? a.cost < b.cost : a.text.size() < b.text.size();
-    });
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const MarkerCandidate& a, const MarkerCandidate& b) {
+                         return a.cost != b.cost ? a.cost < b.cost : a.text.size() < b.text.size();
+                     });
 }
 
 // The value of an attribute of the tag that starts at `tag`, "" when it has none.
@@ -35,7 +36,8 @@ std::string AttributeValue(const std::string& marker, std::size_t tag, const std
 {
     const std::size_t close = marker.find('>', tag);
     const std::string text = marker.substr(tag, close == std::string::npos ? std::string::npos : close - tag);
-    for (std::size_t at = text.find(name + "="); at != std::string::npos; at = text.find(name + "=", at + 1)) {
+    for (std::size_t at = text.find(name + "="); at != std::string::npos;
+         at = text.find(name + "=", at + 1)) {
         if (at == 0 || (text[at - 1] != ' ' && text[at - 1] != '\t' && text[at - 1] != '\n'))
             continue;
         std::size_t i = at + name.size() + 1;
@@ -108,8 +110,8 @@ std::string PageTitleText(const std::string& page, const PageScan& scan)
     return {};
 }
 
-std::vector<MarkerCandidate> MarkersStartingIn(const std::string& page, const PageScan& scan, std::size_t from,
-                                               std::size_t to, std::size_t searchFrom,
+std::vector<MarkerCandidate> MarkersStartingIn(const std::string& page, const PageScan& scan,
+                                               std::size_t from, std::size_t to, std::size_t searchFrom,
                                                const std::string& pageTitle)
 {
     std::vector<MarkerCandidate> out;

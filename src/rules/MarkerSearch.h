@@ -25,8 +25,8 @@ std::string PageTitleText(const std::string& page, const PageScan& scan);
 // Strings starting at a tag (or with a few characters of text before a tag) that begins within
 // [from, to], whose first occurrence in `page` at or after `searchFrom` is where they stand.
 // Sorted by cost.
-std::vector<MarkerCandidate> MarkersStartingIn(const std::string& page, const PageScan& scan, std::size_t from,
-                                               std::size_t to, std::size_t searchFrom,
+std::vector<MarkerCandidate> MarkersStartingIn(const std::string& page, const PageScan& scan,
+                                               std::size_t from, std::size_t to, std::size_t searchFrom,
                                                const std::string& pageTitle);
 
 // Strings that end exactly at `end` (one past their last byte), reaching back no further than

@@ -40,16 +40,17 @@ bool IsVoid(const std::string& name)
 // container's, as a chapter written in <p> paragraphs is one body.
 bool IsInline(const std::string& name)
 {
-    return OneOf(name, {"a", "p", "span", "font", "b", "strong", "em", "i", "u", "s", "small", "big", "sup",
-                        "sub", "ruby", "rt", "rp", "rb", "label", "code", "q", "cite", "abbr", "mark", "tt",
-                        "strike", "del", "ins", "center", "bdi", "bdo"});
+    return OneOf(name,
+                 {"a",    "p",    "span", "font",   "b",   "strong", "em",     "i",     "u",    "s", "small",
+                  "big",  "sup",  "sub",  "ruby",   "rt",  "rp",     "rb",     "label", "code", "q", "cite",
+                  "abbr", "mark", "tt",   "strike", "del", "ins",    "center", "bdi",   "bdo"});
 }
 
 bool ClosesParagraph(const std::string& name)
 {
-    return OneOf(name, {"p", "div", "ul", "ol", "dl", "table", "h1", "h2", "h3", "h4", "h5", "h6", "pre",
-                        "blockquote", "section", "article", "header", "footer", "nav", "form", "hr", "aside",
-                        "main"});
+    return OneOf(name, {"p",      "div",    "ul",  "ol",   "dl",  "table",      "h1",      "h2",
+                        "h3",     "h4",     "h5",  "h6",   "pre", "blockquote", "section", "article",
+                        "header", "footer", "nav", "form", "hr",  "aside",      "main"});
 }
 
 constexpr std::size_t kMaxOpen = 2000;
@@ -73,7 +74,8 @@ std::size_t VisibleLength(std::string_view text)
         }
         if (c == '&') {
             std::size_t j = i + 1;
-            while (j < text.size() && j - i < 10 && (IsAlpha(text[j]) || text[j] == '#' || (text[j] >= '0' && text[j] <= '9')))
+            while (j < text.size() && j - i < 10 &&
+                   (IsAlpha(text[j]) || text[j] == '#' || (text[j] >= '0' && text[j] <= '9')))
                 ++j;
             if (j < text.size() && text[j] == ';' && j > i + 1) {
                 const std::string_view entity = text.substr(i, j + 1 - i);
@@ -188,7 +190,8 @@ void PageScan::Read(std::string_view page)
             Open(tag);
         i = tag.end;
         textStart = i;
-        if (!closing && OneOf(tag.name, {"script", "style", "textarea", "title", "xmp", "iframe", "noembed"})) {
+        if (!closing &&
+            OneOf(tag.name, {"script", "style", "textarea", "title", "xmp", "iframe", "noembed"})) {
             // Raw text up to the element's own end tag: nothing in it is markup or shown text.
             std::size_t at = i;
             std::size_t end = n;
@@ -253,7 +256,8 @@ void PageScan::Open(const ScannedTag& tag)
         return -1L;
     };
     long implied = -1;
-    if (ClosesParagraph(tag.name) && !open_.empty() && elements_[static_cast<std::size_t>(open_.back())].name == "p")
+    if (ClosesParagraph(tag.name) && !open_.empty() &&
+        elements_[static_cast<std::size_t>(open_.back())].name == "p")
         implied = static_cast<long>(open_.size()) - 1;
     else if (tag.name == "li")
         implied = nearest({"li"}, {"ul", "ol"});

@@ -23,10 +23,10 @@ struct ScannedElement {
     std::string name;
     std::string id;
     std::string cls;
-    std::size_t tagBegin = 0;     // its start tag
-    std::size_t tagEnd = 0;       // one past its start tag
-    std::size_t closeBegin = 0;   // its end tag, or where it was closed implicitly
-    std::size_t closeEnd = 0;     // one past its end tag (== closeBegin when implied)
+    std::size_t tagBegin = 0;    // its start tag
+    std::size_t tagEnd = 0;      // one past its start tag
+    std::size_t closeBegin = 0;  // its end tag, or where it was closed implicitly
+    std::size_t closeEnd = 0;    // one past its end tag (== closeBegin when implied)
     int parent = -1;
     int depth = 0;
     // Characters of text shown directly in it or in inline elements inside it, links left out.

@@ -61,11 +61,10 @@ void MergeRuleRowset(DbConnection& connection, const Rowset& rowset)
     const size_t width = rowset.columns.size();
     const size_t tableWidth = Sql::RuleColumns().size();
     if (width <= kHostColumn)
-        throw RowsetFormatError(Utf8ToGb("只有" + std::to_string(width) +
-                                         "列,没有第3列规则地址"));
+        throw RowsetFormatError(Utf8ToGb("只有" + std::to_string(width) + "列,没有第3列规则地址"));
     if (width > tableWidth)
-        throw RowsetFormatError(Utf8ToGb("有" + std::to_string(width) + "列,规则表只有" +
-                                         std::to_string(tableWidth) + "列"));
+        throw RowsetFormatError(
+            Utf8ToGb("有" + std::to_string(width) + "列,规则表只有" + std::to_string(tableWidth) + "列"));
 
     DbConnection::Batch batch(connection);
     if (!batch.Started())
@@ -79,8 +78,7 @@ void MergeRuleRowset(DbConnection& connection, const Rowset& rowset)
         DbResult found;
         RunStatement(connection, Sql::SelectRuleIdToMerge(host), &found);
         if (found.RowCount() > 0)
-            RunStatement(connection, Sql::UpdateRuleColumns(ValueAsInteger(found.cells[0]), values),
-                         nullptr);
+            RunStatement(connection, Sql::UpdateRuleColumns(ValueAsInteger(found.cells[0]), values), nullptr);
         else
             RunStatement(connection, Sql::InsertRuleColumns(values), nullptr);
     }

@@ -73,10 +73,12 @@ public:
     ChapterTitles()
     {
         regexp_.SetIgnoreCase(true);
-        regexp_.SetPattern(Utf8ToGb(
-            "第\\s*[0-9０-９零〇一二三四五六七八九十百千万两壹贰叁肆伍陆柒捌玖拾佰仟]+\\s*[章回节節話话卷集篇部幕]"
-            "|^\\s*(chapter|ch\\.|episode|ep\\.|part)\\s*[0-9]+|^\\s*[0-9０-９]+\\s*[\\.、:：．\\s]"
-            "|^\\s*[0-9０-９]+\\s*$|序章|楔子|引子|尾声|终章|后记|後記|番外|プロローグ|エピローグ|間章|閑話|幕間"));
+        regexp_.SetPattern(
+            Utf8ToGb("第\\s*[0-9０-９零〇一二三四五六七八九十百千万两壹贰叁肆伍陆柒捌玖拾佰仟]+\\s*["
+                     "章回节節話话卷集篇部幕]"
+                     "|^\\s*(chapter|ch\\.|episode|ep\\.|part)\\s*[0-9]+|^\\s*[0-9０-９]+\\s*[\\.、:：．\\s]"
+                     "|^\\s*[0-9０-９]+\\s*$|序章|楔子|引子|尾声|终章|后记|後記|番外|プロローグ|エピローグ|"
+                     "間章|閑話|幕間"));
     }
     bool Matches(const std::string& title) { return regexp_.Execute(title).Count() > 0; }
 
@@ -185,7 +187,8 @@ long long ChapterNumber(const std::string& title8bit)
 // own ("最新章节"): the run is split at the containers its links sit in, and a leading block that
 // is small, names later chapters than the rest or repeats them, or is headed as the newest, is
 // left out. A first volume, by contrast, names the earliest chapters and stays.
-void DropLatestBox(const std::vector<PageLink>& links, const PageScan& scan, const std::string& page, Run& run)
+void DropLatestBox(const std::vector<PageLink>& links, const PageScan& scan, const std::string& page,
+                   Run& run)
 {
     const std::vector<ScannedElement>& elements = scan.Elements();
     auto ancestors = [&](int element) {
@@ -235,7 +238,8 @@ void DropLatestBox(const std::vector<PageLink>& links, const PageScan& scan, con
             repeated = repeated && rest.count(links[i].address) != 0;
             boxHighest = std::max(boxHighest, ChapterNumber(links[i].title));
         }
-        const bool later = boxHighest >= 0 && restLowest >= 0 && boxHighest > restLowest && boxHighest >= restHighest;
+        const bool later =
+            boxHighest >= 0 && restLowest >= 0 && boxHighest > restLowest && boxHighest >= restHighest;
         const std::size_t before = run.first > 0 ? links[run.first - 1].end : 0;
         const bool headedNewest =
             page.substr(before, links[run.first].begin - before).find(Utf8ToGb("最新")) != std::string::npos;
@@ -245,7 +249,8 @@ void DropLatestBox(const std::vector<PageLink>& links, const PageScan& scan, con
     }
 }
 
-void JudgeRun(const std::vector<PageLink>& links, const std::string& pageAddress, ChapterTitles& titles, Run& run)
+void JudgeRun(const std::vector<PageLink>& links, const std::string& pageAddress, ChapterTitles& titles,
+              Run& run)
 {
     const std::string folder = PathFolder(pageAddress);
     const std::string ownShape = PathShape(pageAddress);
@@ -264,7 +269,8 @@ void JudgeRun(const std::vector<PageLink>& links, const std::string& pageAddress
     const double count = static_cast<double>(distinct.size());
     const double titleShare = static_cast<double>(chapterLike) / count;
     const double folderShare = static_cast<double>(inFolder) / count;
-    run.valid = (count >= 3 && (titleShare >= 0.3 || folderShare >= 0.8)) || (count >= 2 && titleShare >= 0.5);
+    run.valid =
+        (count >= 3 && (titleShare >= 0.3 || folderShare >= 0.8)) || (count >= 2 && titleShare >= 0.5);
     run.score = count * (1 + titleShare) * (folderShare >= 0.8 ? 1.5 : 1.0);
 }
 
@@ -293,7 +299,8 @@ std::vector<PageLink> PageLinks(const PageScan& scan, const std::string& pageAdd
     return links;
 }
 
-bool SameAddresses(const std::vector<ProposedLink>& listed, const std::vector<PageLink>& links, const Run& run)
+bool SameAddresses(const std::vector<ProposedLink>& listed, const std::vector<PageLink>& links,
+                   const Run& run)
 {
     if (listed.size() != run.last - run.first + 1)
         return false;
@@ -305,7 +312,8 @@ bool SameAddresses(const std::vector<ProposedLink>& listed, const std::vector<Pa
 
 }  // namespace
 
-TocMarkerProposal ProposeTocMarkers(const std::string& page, const std::string& pageAddress, const TocLister& given)
+TocMarkerProposal ProposeTocMarkers(const std::string& page, const std::string& pageAddress,
+                                    const TocLister& given)
 {
     const TocLister lister = given ? given : EngineTocLister();
     TocMarkerProposal proposal;
@@ -317,7 +325,8 @@ TocMarkerProposal ProposeTocMarkers(const std::string& page, const std::string& 
     std::vector<Run> runs;
     for (std::size_t i = 0; i < links.size();) {
         std::size_t j = i;
-        while (j + 1 < links.size() && links[j + 1].shape == links[i].shape && links[j + 1].host == links[i].host)
+        while (j + 1 < links.size() && links[j + 1].shape == links[i].shape &&
+               links[j + 1].host == links[i].host)
             ++j;
         if (links[i].host == host) {
             Run run{i, j};
@@ -350,7 +359,8 @@ TocMarkerProposal ProposeTocMarkers(const std::string& page, const std::string& 
     if (starts.size() > kTriedMarkers)
         starts.resize(kTriedMarkers);
     for (const MarkerCandidate& start : starts) {
-        std::vector<MarkerCandidate> ends = MarkersStartingIn(page, scan, endFrom, endTo, start.at + 1, title);
+        std::vector<MarkerCandidate> ends =
+            MarkersStartingIn(page, scan, endFrom, endTo, start.at + 1, title);
         if (ends.size() > kTriedMarkers)
             ends.resize(kTriedMarkers);
         for (const MarkerCandidate& end : ends) {
@@ -378,8 +388,9 @@ struct BodyCandidate {
 
 bool CanHoldBody(const ScannedElement& element)
 {
-    static const std::set<std::string> kinds = {"div", "td", "article", "section", "main", "dd", "pre",
-                                                "blockquote", "li", "font", "span", "p", "center"};
+    static const std::set<std::string> kinds = {"div",  "td",  "article",    "section", "main",
+                                                "dd",   "pre", "blockquote", "li",      "font",
+                                                "span", "p",   "center"};
     return kinds.count(element.name) != 0;
 }
 
@@ -438,7 +449,8 @@ struct Sample {
 
 }  // namespace
 
-TextMarkerProposal ProposeTextMarkers(const std::vector<std::string>& chapterPages, const ChapterCutter& givenCutter,
+TextMarkerProposal ProposeTextMarkers(const std::vector<std::string>& chapterPages,
+                                      const ChapterCutter& givenCutter,
                                       const std::function<std::string(const std::string&)>& givenTextOf)
 {
     const ChapterCutter cutter = givenCutter ? givenCutter : EngineChapterCutter();
@@ -505,14 +517,16 @@ TextMarkerProposal ProposeTextMarkers(const std::vector<std::string>& chapterPag
     const std::size_t endFrom = quietByteBefore ? closeAt : closeAt + 1;
     const std::size_t endTo = std::min(page.size(), body.closeEnd + 400);
     for (const MarkerCandidate& start : starts) {
-        std::vector<MarkerCandidate> ends = MarkersStartingIn(page, first.scan, endFrom, endTo, start.at + 1, title);
+        std::vector<MarkerCandidate> ends =
+            MarkersStartingIn(page, first.scan, endFrom, endTo, start.at + 1, title);
         if (ends.size() > kTriedMarkers)
             ends.resize(kTriedMarkers);
         for (const MarkerCandidate& end : ends) {
             bool holds = true;
             for (const Sample& sample : samples) {
                 std::string cut;
-                if (!cutter(*sample.page, start.text, end.text, cut) || Normalized(textOf(cut)) != sample.expected) {
+                if (!cutter(*sample.page, start.text, end.text, cut) ||
+                    Normalized(textOf(cut)) != sample.expected) {
                     holds = false;
                     break;
                 }

@@ -16,10 +16,10 @@ struct ProposedLink {
 
 struct TocMarkerProposal {
     bool found = false;
-    std::string start;  // mlstart
-    std::string end;    // mlend
+    std::string start;                // mlstart
+    std::string end;                  // mlend
     std::vector<ProposedLink> links;  // what the engine lists with these markers
-    std::string reason;  // 8-bit text, when nothing was found
+    std::string reason;               // 8-bit text, when nothing was found
 };
 
 struct TextMarkerProposal {
@@ -31,8 +31,9 @@ struct TextMarkerProposal {
 
 // The links the engine lists from a contents page with the given markers (the engine's own
 // cutting and link listing); the proposal checks its markers with it.
-using TocLister = std::function<std::vector<ProposedLink>(const std::string& page, const std::string& start,
-                                                          const std::string& end, const std::string& pageAddress)>;
+using TocLister =
+    std::function<std::vector<ProposedLink>(const std::string& page, const std::string& start,
+                                            const std::string& end, const std::string& pageAddress)>;
 // The text the engine stores of a chapter page with the given markers, or false when it finds
 // no body.
 using ChapterCutter = std::function<bool(const std::string& page, const std::string& start,
@@ -52,5 +53,6 @@ TocMarkerProposal ProposeTocMarkers(const std::string& page, const std::string& 
 // that hold for the site, not only for one page). `textOf` gives the text of a piece of markup
 // as the engine converts it.
 // Without a cutter or `textOf`, the engine's.
-TextMarkerProposal ProposeTextMarkers(const std::vector<std::string>& chapterPages, const ChapterCutter& cutter = {},
+TextMarkerProposal ProposeTextMarkers(const std::vector<std::string>& chapterPages,
+                                      const ChapterCutter& cutter = {},
                                       const std::function<std::string(const std::string&)>& textOf = {});

@@ -46,7 +46,8 @@ std::string TextAround(const std::string& page, std::size_t at)
         }
     }
     std::string text = begin == std::string::npos ? std::string() : page.substr(begin, end - begin);
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; }, ' ');
     return text;
 }
 
@@ -88,16 +89,15 @@ bool IsFetchFailure(const std::string& page)
 
 std::string FetchFailureText(const std::string& page, const std::string& what, const std::string& address)
 {
-    return Utf8ToGb(what) + (page == kDownloadNotFound ? Utf8ToGb("不存在 (404): ") : Utf8ToGb("下载失败: ")) +
-           address;
+    return Utf8ToGb(what) +
+           (page == kDownloadNotFound ? Utf8ToGb("不存在 (404): ") : Utf8ToGb("下载失败: ")) + address;
 }
 
 }  // namespace
 
 RuleTrial::RuleTrial(PageSource& source, std::string chapterIdHost)
     : source_(source), chapterIdHost_(std::move(chapterIdHost))
-{
-}
+{}
 
 void RuleTrial::Cancel()
 {
@@ -120,7 +120,8 @@ TrialReport RuleTrial::Run(const TMGzin& rule, const std::string& contentsAddres
         report.message = cancelled_ ? Utf8ToGb("试采已取消") : std::move(message);
         return report;
     };
-    for (const auto& [pattern, name] : {std::pair{&rule.delword, "需去除字符串"}, std::pair{&rule.dellink, "需去除的链接"}})
+    for (const auto& [pattern, name] :
+         {std::pair{&rule.delword, "需去除字符串"}, std::pair{&rule.dellink, "需去除的链接"}})
         if (std::string rejected = PatternRejection(*pattern); !rejected.empty())
             return fail(TrialFailure::RejectedPattern,
                         Utf8ToGb(std::string("“") + name + "”不是引擎接受的正则表达式 (") + rejected + ")");
@@ -137,10 +138,12 @@ TrialReport RuleTrial::Run(const TMGzin& rule, const std::string& contentsAddres
         return fail(TrialFailure::StartMarkerMissing,
                     Utf8ToGb("目录页中没有找到目录开始标志，请从页面原文中复制它。最接近的位置："));
     }
-    if (rule.mlend.empty() || page.find(rule.mlend, start + (rule.mlstart.empty() ? 0 : 1)) == std::string::npos) {
+    if (rule.mlend.empty() ||
+        page.find(rule.mlend, start + (rule.mlstart.empty() ? 0 : 1)) == std::string::npos) {
         report.context = TextAround(page, start + rule.mlstart.size());
-        return fail(TrialFailure::EndMarkerMissing,
-                    Utf8ToGb("目录开始标志之后没有找到目录结束标志，请改为开始标志之后出现的文字。开始标志之后："));
+        return fail(
+            TrialFailure::EndMarkerMissing,
+            Utf8ToGb("目录开始标志之后没有找到目录结束标志，请改为开始标志之后出现的文字。开始标志之后："));
     }
 
     TDxHtmlParser html;
@@ -150,7 +153,8 @@ TrialReport RuleTrial::Run(const TMGzin& rule, const std::string& contentsAddres
         listing = ListTocLinks(page, rule, contentsAddress, chapterIdHost_, html, regexp,
                                [this](int, int) { return !cancelled_.load(); });
     } catch (const TRegExpError& e) {
-        return fail(TrialFailure::RejectedPattern, Utf8ToGb("需去除的链接不是引擎接受的正则表达式 (") + e.what() + ")");
+        return fail(TrialFailure::RejectedPattern,
+                    Utf8ToGb("需去除的链接不是引擎接受的正则表达式 (") + e.what() + ")");
     }
     if (listing.abandoned || cancelled_)
         return fail(TrialFailure::Cancelled, "");
@@ -160,12 +164,14 @@ TrialReport RuleTrial::Run(const TMGzin& rule, const std::string& contentsAddres
     report.dropped = std::move(listing.dropped);
     if (report.links.empty()) {
         report.context = TextAround(page, start + rule.mlstart.size());
-        return fail(TrialFailure::NoLinks,
-                    Utf8ToGb("目录开始和结束标志之间没有章节链接，请把标志放在章节列表的两端。开始标志之后："));
+        return fail(
+            TrialFailure::NoLinks,
+            Utf8ToGb("目录开始和结束标志之间没有章节链接，请把标志放在章节列表的两端。开始标志之后："));
     }
 
     const std::size_t picked = chapter >= 0 && static_cast<std::size_t>(chapter) < report.links.size()
-                                   ? static_cast<std::size_t>(chapter) : 0;
+                                   ? static_cast<std::size_t>(chapter)
+                                   : 0;
     const ListedLink link = report.links[picked];
     const std::string first = Fetch(link.address);
     if (IsFetchFailure(first))
@@ -173,7 +179,8 @@ TrialReport RuleTrial::Run(const TMGzin& rule, const std::string& contentsAddres
     try {
         WorkChapter(rule, link, first, report);
     } catch (const TRegExpError& e) {
-        return fail(TrialFailure::RejectedPattern, Utf8ToGb("规则中的正则表达式不被引擎接受 (") + e.what() + ")");
+        return fail(TrialFailure::RejectedPattern,
+                    Utf8ToGb("规则中的正则表达式不被引擎接受 (") + e.what() + ")");
     }
     if (cancelled_)
         return fail(TrialFailure::Cancelled, "");
@@ -188,8 +195,13 @@ void RuleTrial::WorkChapter(const TMGzin& rule, const ListedLink& link, const st
     report.chapterPages = 1;
     // Nothing of the trial reaches the library: the book and chapter fields only shape the
     // pictures' file names, which are never written.
-    const ChapterEntry entry{.address = link.address, .title = link.title, .titleSpacesAsNbsp = false,
-                             .bookName = "", .bookKey = "", .number = "000000", .ddimg = "1"};
+    const ChapterEntry entry{.address = link.address,
+                             .title = link.title,
+                             .titleSpacesAsNbsp = false,
+                             .bookName = "",
+                             .bookKey = "",
+                             .number = "000000",
+                             .ddimg = "1"};
     TDxHtmlParser html;
     TRegExp regexp;
     const BetweenTags goOn = [this] { return !cancelled_.load(); };
@@ -207,19 +219,18 @@ void RuleTrial::WorkChapter(const TMGzin& rule, const ListedLink& link, const st
             report.pictures.push_back(std::move(picture.address));
     };
     switch (work.outcome) {
-    case ChapterOutcome::Abandoned:
-        return;
+    case ChapterOutcome::Abandoned: return;
     case ChapterOutcome::NoBody:
         report.failure = TrialFailure::ContentMarkersMissing;
-        report.message = Utf8ToGb("章节页中内容开始标志之后没有找到内容结束标志，请从章节页原文中复制它: ") + link.address;
+        report.message =
+            Utf8ToGb("章节页中内容开始标志之后没有找到内容结束标志，请从章节页原文中复制它: ") + link.address;
         report.context = TextAround(firstPage, start + rule.nrstart.size());
         return;
     case ChapterOutcome::Body:
         report.chapterText = std::move(work.content);
         takePictures(work.pictures);
         return;
-    case ChapterOutcome::FurtherPages:
-        break;
+    case ChapterOutcome::FurtherPages: break;
     }
 
     // A chapter split over pages, page by page as an update fetches it.
@@ -263,8 +274,10 @@ void RuleTrial::WorkChapter(const TMGzin& rule, const ListedLink& link, const st
     }
     if (!anyBody) {
         report.failure = TrialFailure::ContentMarkersMissing;
-        report.message = Utf8ToGb("章节的各页中都没有找到内容开始和结束标志，请从章节页原文中复制它们: ") + link.address;
-        report.context = TextAround(firstPage, LikeliestPlace(firstPage, rule.nrstart.empty() ? rule.nrend : rule.nrstart));
+        report.message =
+            Utf8ToGb("章节的各页中都没有找到内容开始和结束标志，请从章节页原文中复制它们: ") + link.address;
+        report.context = TextAround(
+            firstPage, LikeliestPlace(firstPage, rule.nrstart.empty() ? rule.nrend : rule.nrstart));
         return;
     }
     report.chapterText = JoinedChapterBody(chapter.content, rule, html, regexp);

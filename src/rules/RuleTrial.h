@@ -38,8 +38,8 @@ struct TrialReport {
 
     std::string chapterAddress;  // the chapter that was worked
     std::string chapterTitle;
-    int chapterPages = 0;     // pages fetched for it (1, or more for a chapter split over pages)
-    std::string chapterText;  // the body as the chapter page holds it, after delword
+    int chapterPages = 0;               // pages fetched for it (1, or more for a chapter split over pages)
+    std::string chapterText;            // the body as the chapter page holds it, after delword
     std::vector<std::string> pictures;  // addresses, in order
 
     bool Ok() const { return failure == TrialFailure::None; }
@@ -47,9 +47,9 @@ struct TrialReport {
 
 struct ProposalReport {
     bool proposed = false;
-    TMGzin rule;        // the four markers, when proposed; no patterns
-    std::string reason; // why nothing was proposed
-    TrialReport trial;  // the trial of the proposal (or the failure that stopped it)
+    TMGzin rule;         // the four markers, when proposed; no patterns
+    std::string reason;  // why nothing was proposed
+    TrialReport trial;   // the trial of the proposal (or the failure that stopped it)
 };
 
 class RuleTrial {
@@ -70,7 +70,8 @@ public:
 
 private:
     std::string Fetch(const std::string& url);
-    void WorkChapter(const TMGzin& rule, const ListedLink& link, const std::string& firstPage, TrialReport& report);
+    void WorkChapter(const TMGzin& rule, const ListedLink& link, const std::string& firstPage,
+                     TrialReport& report);
 
     PageSource& source_;
     std::string chapterIdHost_;

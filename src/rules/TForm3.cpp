@@ -10,10 +10,10 @@
 #include "db/DbQuery.h"
 #include "db/Statements.h"
 #include "net/SiteOptions.h"
-#include "rules/RuleTrial.h"
 #include "rules/LineBreaks.h"
 #include "rules/RuleExchange.h"
 #include "rules/RuleList.h"
+#include "rules/RuleTrial.h"
 #include "rules/UiRuleGrid.h"
 #include "rules/UiRuleListModel.h"
 #include "toolkit/ErrorReport.h"
@@ -43,13 +43,12 @@ std::string TrimmedBlanks(const std::string& text)
 }  // namespace
 
 TForm3::TForm3(DbConnection& connection, DbQuery& query, Prompts& prompts, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-      connection_(connection),
-      query_(query),
-      prompts_(prompts),
-      rules_(connection, "webinfo", "cid")
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint)
+    , connection_(connection)
+    , query_(query)
+    , prompts_(prompts)
+    , rules_(connection, "webinfo", "cid")
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("规则设置"));
@@ -247,7 +246,8 @@ void TForm3::Button2Click()
     const bool siteOptionsSaved = SaveSiteOptions(previousHost, host, siteOptions);
     ShowSiteOptions(host);
     if (!siteOptionsSaved) {
-        prompts_.Inform(Utf8ToGb("规则已保存，但站点选项无法保存 (请检查用户代理和附加请求头，每行应为“名称: 值”)"));
+        prompts_.Inform(
+            Utf8ToGb("规则已保存，但站点选项无法保存 (请检查用户代理和附加请求头，每行应为“名称: 值”)"));
         return;
     }
     prompts_.Inform(Utf8ToGb("操作完成"));

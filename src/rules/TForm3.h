@@ -36,34 +36,34 @@ public:
     DbDataSet& Rules() { return rules_; }
     bool EnteringNewRule() const { return rules_.CurrentState() == DbDataSet::State::Insert; }
 
-    RuleGrid* cxGrid1 = nullptr;        // 规则名称 list, new-item row on top
-    QGroupBox* GroupBox1 = nullptr;     // 基本信息
-    QLineEdit* Edit1 = nullptr;         // 规则名称 (name)
-    QLineEdit* Edit2 = nullptr;         // 规则地址 (yuming)
-    QGroupBox* GroupBox2 = nullptr;     // 正文标志
-    QLineEdit* Edit3 = nullptr;         // 目录开始标志: (mlstart)
-    QLineEdit* Edit4 = nullptr;         // 目录结束标志: (mlend)
-    QLineEdit* Edit5 = nullptr;         // 内容开始标志: (nrstart)
-    QLineEdit* Edit6 = nullptr;         // 内容结束标志: (nrend)
-    QPlainTextEdit* Memo1 = nullptr;    // 需去除字符串: (delword)
-    QPlainTextEdit* Memo2 = nullptr;    // 需去除的链接: (dellink)
-    QPushButton* Button1 = nullptr;     // 导出
-    QPushButton* Button4 = nullptr;     // 导入
-    QPushButton* Button5 = nullptr;     // 取消, only while a new rule is entered
-    QPushButton* Button2 = nullptr;     // 确定
-    QPushButton* Button3 = nullptr;     // 退出
-    QGroupBox* GroupBox3 = nullptr;     // 试采
-    QLineEdit* Edit7 = nullptr;         // 测试地址 (a contents page of the rule's site)
-    QSpinBox* SpinEdit2 = nullptr;      // 试采章节: the listed chapter to work, from 1
-    QPushButton* Button6 = nullptr;     // 试采
-    QPushButton* Button7 = nullptr;     // 自动识别
-    QPushButton* Button8 = nullptr;     // 停止, while a trial runs
-    QPlainTextEdit* Memo3 = nullptr;    // 试采结果, read-only
-    QGroupBox* GroupBox4 = nullptr;     // 站点选项, kept beside the rule (siteopts.ini)
-    QSpinBox* SpinEdit1 = nullptr;      // 最小间隔(毫秒)
-    QComboBox* ComboBox1 = nullptr;     // 用户代理: the program's, a browser's, or 自定义
-    QLineEdit* Edit8 = nullptr;         // 自定义用户代理
-    QPlainTextEdit* Memo4 = nullptr;    // 附加请求头, one "Name: value" a line
+    RuleGrid* cxGrid1 = nullptr;      // 规则名称 list, new-item row on top
+    QGroupBox* GroupBox1 = nullptr;   // 基本信息
+    QLineEdit* Edit1 = nullptr;       // 规则名称 (name)
+    QLineEdit* Edit2 = nullptr;       // 规则地址 (yuming)
+    QGroupBox* GroupBox2 = nullptr;   // 正文标志
+    QLineEdit* Edit3 = nullptr;       // 目录开始标志: (mlstart)
+    QLineEdit* Edit4 = nullptr;       // 目录结束标志: (mlend)
+    QLineEdit* Edit5 = nullptr;       // 内容开始标志: (nrstart)
+    QLineEdit* Edit6 = nullptr;       // 内容结束标志: (nrend)
+    QPlainTextEdit* Memo1 = nullptr;  // 需去除字符串: (delword)
+    QPlainTextEdit* Memo2 = nullptr;  // 需去除的链接: (dellink)
+    QPushButton* Button1 = nullptr;   // 导出
+    QPushButton* Button4 = nullptr;   // 导入
+    QPushButton* Button5 = nullptr;   // 取消, only while a new rule is entered
+    QPushButton* Button2 = nullptr;   // 确定
+    QPushButton* Button3 = nullptr;   // 退出
+    QGroupBox* GroupBox3 = nullptr;   // 试采
+    QLineEdit* Edit7 = nullptr;       // 测试地址 (a contents page of the rule's site)
+    QSpinBox* SpinEdit2 = nullptr;    // 试采章节: the listed chapter to work, from 1
+    QPushButton* Button6 = nullptr;   // 试采
+    QPushButton* Button7 = nullptr;   // 自动识别
+    QPushButton* Button8 = nullptr;   // 停止, while a trial runs
+    QPlainTextEdit* Memo3 = nullptr;  // 试采结果, read-only
+    QGroupBox* GroupBox4 = nullptr;   // 站点选项, kept beside the rule (siteopts.ini)
+    QSpinBox* SpinEdit1 = nullptr;    // 最小间隔(毫秒)
+    QComboBox* ComboBox1 = nullptr;   // 用户代理: the program's, a browser's, or 自定义
+    QLineEdit* Edit8 = nullptr;       // 自定义用户代理
+    QPlainTextEdit* Memo4 = nullptr;  // 附加请求头, one "Name: value" a line
 
     void FormCreate();
     // A choice in the list: the new-item row (0) or a rule's row.
@@ -113,7 +113,8 @@ private:
     TMGzin RuleInFields() const;
     void ShowSiteOptions(const std::string& host);
     SiteOptions SiteOptionsInFields() const;
-    bool SaveSiteOptions(const std::string& previousHost, const std::string& host, const SiteOptions& options);
+    bool SaveSiteOptions(const std::string& previousHost, const std::string& host,
+                         const SiteOptions& options);
     void StartTrial(bool propose);
     void TrialDone(const TrialReport& report);
     void ProposalDone(const ProposalReport& report);

@@ -136,8 +136,8 @@ void TForm3::BuildControls()
     layout->addLayout(buttons);
 
     const std::pair<QWidget*, const char*> columns[] = {
-        {Edit1, "name"},  {Edit2, "yuming"},  {Edit3, "mlstart"}, {Edit4, "mlend"},
-        {Edit5, "nrstart"}, {Edit6, "nrend"}, {Memo1, "delword"}, {Memo2, "dellink"}};
+        {Edit1, "name"},    {Edit2, "yuming"}, {Edit3, "mlstart"}, {Edit4, "mlend"},
+        {Edit5, "nrstart"}, {Edit6, "nrend"},  {Memo1, "delword"}, {Memo2, "dellink"}};
     for (size_t i = 0; i < fields_.size(); ++i) {
         fields_[i].widget = columns[i].first;
         fields_[i].column = columns[i].second;
@@ -145,10 +145,10 @@ void TForm3::BuildControls()
 
     setTabOrder(cxGrid1, Edit1);
     QWidget* previous = Edit1;
-    for (QWidget* next : std::initializer_list<QWidget*>{Edit2, Edit3, Edit4, Edit5, Edit6, Memo1, Memo2,
-                                                         SpinEdit1, ComboBox1, Edit8, Memo4, Edit7, SpinEdit2, Button6,
-                                                         Button7, Button8, Memo3, Button1, Button4, Button5,
-                                                         Button2, Button3}) {
+    for (QWidget* next : std::initializer_list<QWidget*>{
+             Edit2,     Edit3,   Edit4,   Edit5,   Edit6,     Memo1,   Memo2,   SpinEdit1,
+             ComboBox1, Edit8,   Memo4,   Edit7,   SpinEdit2, Button6, Button7, Button8,
+             Memo3,     Button1, Button4, Button5, Button2,   Button3}) {
         setTabOrder(previous, next);
         previous = next;
     }

@@ -30,8 +30,7 @@ struct TForm3::TrialJob {
 
     TrialJob(HttpSettings settings, std::string chapterIdHost)
         : source(std::move(settings)), trial(source, std::move(chapterIdHost))
-    {
-    }
+    {}
     ~TrialJob()
     {
         trial.Cancel();
@@ -65,10 +64,12 @@ TMGzin TForm3::RuleInFields() const
 void TForm3::ShowSiteOptions(const std::string& host)
 {
     const SiteOptions options = host.empty() ? SiteOptions{} : SiteOptionsFile::InAppDir().Read(host);
-    SpinEdit1->setValue(static_cast<int>(std::min<long long>(options.interval.count(), SpinEdit1->maximum())));
+    SpinEdit1->setValue(
+        static_cast<int>(std::min<long long>(options.interval.count(), SpinEdit1->maximum())));
     int choice = options.userAgent.empty() ? 0 : CustomAgentIndex();
     for (int i = 0; i < CustomAgentIndex(); ++i)
-        if (!options.userAgent.empty() && options.userAgent == UserAgentChoices()[static_cast<std::size_t>(i)].agent)
+        if (!options.userAgent.empty() &&
+            options.userAgent == UserAgentChoices()[static_cast<std::size_t>(i)].agent)
             choice = i;
     ComboBox1->setCurrentIndex(choice);
     Edit8->setText(choice == CustomAgentIndex() ? GbToQString(options.userAgent) : QString());
@@ -78,8 +79,8 @@ void TForm3::ShowSiteOptions(const std::string& host)
     Memo4->setPlainText(GbToQString(lines));
     // A page of the site to try the rule on: the one used last, else the site's front page.
     const std::string address = !options.testAddress.empty() ? options.testAddress
-                                : host.empty()                ? std::string()
-                                                              : "http://" + host + "/";
+                                : host.empty()               ? std::string()
+                                                             : "http://" + host + "/";
     Edit7->setText(GbToQString(address));
 }
 
@@ -103,7 +104,8 @@ SiteOptions TForm3::SiteOptionsInFields() const
     return options;
 }
 
-bool TForm3::SaveSiteOptions(const std::string& previousHost, const std::string& host, const SiteOptions& options)
+bool TForm3::SaveSiteOptions(const std::string& previousHost, const std::string& host,
+                             const SiteOptions& options)
 {
     SiteOptionsFile file = SiteOptionsFile::InAppDir();
     if (!previousHost.empty() && previousHost != host)
@@ -169,7 +171,8 @@ void TForm3::StartTrial(bool propose)
     HttpSettings settings;
     settings.proxy = LoadProxySettings(settingsFile);
     SiteOptionsInFields().ApplyTo(settings);
-    trial_ = std::make_shared<TrialJob>(std::move(settings), settingsFile.ReadString("engine", "chapteridhost", ""));
+    trial_ = std::make_shared<TrialJob>(std::move(settings),
+                                        settingsFile.ReadString("engine", "chapteridhost", ""));
     Memo3->setPlainText(propose ? QStringLiteral("正在自动识别...") : QStringLiteral("正在试采..."));
     Button6->setEnabled(false);
     Button7->setEnabled(false);
@@ -181,12 +184,12 @@ void TForm3::StartTrial(bool propose)
     job->thread = std::thread([this, job, rule, address, propose, chapter] {
         if (propose) {
             ProposalReport report = job->trial.Propose(address);
-            QMetaObject::invokeMethod(this, [this, report = std::move(report)] { ProposalDone(report); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, report = std::move(report)] { ProposalDone(report); }, Qt::QueuedConnection);
         } else {
             TrialReport report = job->trial.Run(rule, address, chapter);
-            QMetaObject::invokeMethod(this, [this, report = std::move(report)] { TrialDone(report); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, report = std::move(report)] { TrialDone(report); }, Qt::QueuedConnection);
         }
     });
 }
@@ -208,7 +211,8 @@ void TForm3::ProposalDone(const ProposalReport& report)
         Edit6->setText(GbToQString(report.rule.nrend));
         Memo1->setPlainText(QString());
         Memo2->setPlainText(QString());
-        text = Utf8ToGb("已识别出规则，请检查下面的试采结果后按“确定”保存。\r\n\r\n") + TrialReportText(report.trial);
+        text = Utf8ToGb("已识别出规则，请检查下面的试采结果后按“确定”保存。\r\n\r\n") +
+               TrialReportText(report.trial);
     } else {
         text = Utf8ToGb("无法自动识别: ") + report.reason + Utf8ToGb("\r\n没有修改规则。");
     }

@@ -5,14 +5,13 @@
 
 HttpPageSource::HttpPageSource(HttpSettings settings)
     : transport_([&] {
-          settings.deadline = kPageDeadline;
-          settings.maxBodyBytes = downloader::kMaxTextBytes;
-          settings.maxRedirects = downloader::kMaxRedirects;
-          return settings;
-      }()),
-      fetch_(transport_, nullptr, clock_)
-{
-}
+        settings.deadline = kPageDeadline;
+        settings.maxBodyBytes = downloader::kMaxTextBytes;
+        settings.maxRedirects = downloader::kMaxRedirects;
+        return settings;
+    }())
+    , fetch_(transport_, nullptr, clock_)
+{}
 
 std::string HttpPageSource::Fetch(const std::string& address)
 {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "net/HttpTransport.h"
-#include "net/Politeness.h"
 #include "net/PoliteFetch.h"
+#include "net/Politeness.h"
 
 class PageSource {
 public:

@@ -48,8 +48,8 @@ void RuleGrid::ShowRow(int listRow)
     showing_ = true;
     const QModelIndex row = model_->index(listRow, 0);
     if (row.isValid()) {
-        selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect |
-                                                   QItemSelectionModel::Rows);
+        selectionModel()->setCurrentIndex(row,
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         scrollTo(row);
     } else {
         selectionModel()->clear();
@@ -64,8 +64,7 @@ int RuleGrid::FocusedRow() const
 
 void RuleGrid::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Delete &&
-        (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+    if (event->key() == Qt::Key_Delete && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
         event->accept();
         emit DeleteKeyPressed();
         return;

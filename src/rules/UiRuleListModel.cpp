@@ -7,8 +7,7 @@
 #include "db/DbDataSet.h"
 #include "toolkit/TextCodec.h"
 
-RuleListModel::RuleListModel(DbDataSet& rules, QObject* parent)
-    : QAbstractTableModel(parent), rules_(rules)
+RuleListModel::RuleListModel(DbDataSet& rules, QObject* parent) : QAbstractTableModel(parent), rules_(rules)
 {
     // The data set has already changed when it tells us; a reset is all the view needs.
     connect(&rules_, &DbDataSet::RowsReset, this, [this] {
@@ -43,14 +42,10 @@ QVariant RuleListModel::data(const QModelIndex& index, int role) const
     if (index.row() == kNewItemRow) {
         switch (role) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole:
-            return QStringLiteral("点击这里新增一项");
-        case Qt::ForegroundRole:
-            return QBrush(QPalette().color(QPalette::Disabled, QPalette::Text));
-        case Qt::TextAlignmentRole:
-            return int(Qt::AlignCenter);
-        default:
-            return {};
+        case Qt::ToolTipRole: return QStringLiteral("点击这里新增一项");
+        case Qt::ForegroundRole: return QBrush(QPalette().color(QPalette::Disabled, QPalette::Text));
+        case Qt::TextAlignmentRole: return int(Qt::AlignCenter);
+        default: return {};
         }
     }
     if ((role == Qt::DisplayRole || role == Qt::ToolTipRole) && nameField_ >= 0)

@@ -8,8 +8,7 @@
 // it over `path`. A replaced file keeps its permissions; a new one gets rw-r--r--. On failure
 // the temporary file is removed, `path` is untouched, and `error` (when given) says why, in the
 // program's 8-bit text.
-bool WriteFileAtomically(const std::string& path, const std::string& bytes,
-                         std::string* error = nullptr);
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string* error = nullptr);
 
 // The whole file as bytes; false (and `bytes` empty) when it is missing or cannot be read.
 bool ReadFileBytes(const std::string& path, std::string& bytes);

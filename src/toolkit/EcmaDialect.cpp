@@ -93,8 +93,8 @@ std::string EcmaPatternToPcre2(std::string_view pattern, std::vector<std::size_t
     return out;
 }
 
-void AppendEcmaSubstitution(std::string& out, std::string_view replacement,
-                            std::string_view subject, const std::size_t* ovector, int groupCount)
+void AppendEcmaSubstitution(std::string& out, std::string_view replacement, std::string_view subject,
+                            const std::size_t* ovector, int groupCount)
 {
     const std::size_t matchStart = ovector[0];
     const std::size_t matchEnd = ovector[1];

@@ -24,5 +24,5 @@ std::string EcmaPatternToPcre2(std::string_view pattern, std::vector<std::size_t
 // $n and $nn. ovector holds groupCount + 1 pairs of byte offsets into subject (pair 0 is the
 // match). $nn takes two digits only when group nn exists, else $n takes one; a reference to a
 // group the pattern lacks stays literal, one that did not take part inserts nothing.
-void AppendEcmaSubstitution(std::string& out, std::string_view replacement,
-                            std::string_view subject, const std::size_t* ovector, int groupCount);
+void AppendEcmaSubstitution(std::string& out, std::string_view replacement, std::string_view subject,
+                            const std::size_t* ovector, int groupCount);

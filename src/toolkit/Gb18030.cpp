@@ -12,7 +12,7 @@ bool IsDigit(unsigned char b)
     return b >= 0x30 && b <= 0x39;
 }
 
-} // namespace
+}  // namespace
 
 std::size_t Gb18030CharLength(std::string_view text, std::size_t at)
 {

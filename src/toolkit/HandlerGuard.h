@@ -11,8 +11,8 @@
 // Connects `signal` of `sender` to `handler`, which runs in `context`'s thread and goes with
 // `context`. The handler may take the signal's arguments or none.
 template <class Sender, class Signal, class Handler>
-QMetaObject::Connection ConnectGuarded(Prompts& prompts, Sender* sender, Signal signal,
-                                       QObject* context, Handler handler)
+QMetaObject::Connection ConnectGuarded(Prompts& prompts, Sender* sender, Signal signal, QObject* context,
+                                       Handler handler)
 {
     Prompts* shown = &prompts;
     return QObject::connect(sender, signal, context, [shown, handler](auto&&... args) {

@@ -51,9 +51,9 @@ bool SameName(const std::string& a, const std::string& b)
 }
 
 struct Line {
-    std::string text;                  // as in the file, without its line end
-    std::optional<std::string> section; // name, for a "[section]" line
-    std::optional<std::string> key;     // name, for a "key=value" line
+    std::string text;                    // as in the file, without its line end
+    std::optional<std::string> section;  // name, for a "[section]" line
+    std::optional<std::string> key;      // name, for a "key=value" line
     std::string value;
 };
 
@@ -135,7 +135,7 @@ bool HasLineBreak(const std::string& text)
     return text.find_first_of("\r\n") != std::string::npos;
 }
 
-} // namespace
+}  // namespace
 
 TIniFile::TIniFile(std::string path) : path_(std::move(path)) {}
 
@@ -158,15 +158,13 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
     return defaultValue;
 }
 
-bool TIniFile::WriteString(const std::string& section, const std::string& key,
-                           const std::string& value)
+bool TIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value)
 {
     const std::string name = Trimmed(section);
     const std::string keyName = Trimmed(key);
     if (HasLineBreak(section) || HasLineBreak(key) || HasLineBreak(value) ||
-        name.find(']') != std::string::npos || keyName.empty() ||
-        keyName.find('=') != std::string::npos || keyName.front() == '[' ||
-        keyName.front() == ';')
+        name.find(']') != std::string::npos || keyName.empty() || keyName.find('=') != std::string::npos ||
+        keyName.front() == '[' || keyName.front() == ';')
         return false;
 
     std::string bytes;
@@ -226,8 +224,7 @@ bool TIniFile::EraseSection(const std::string& section)
     std::vector<Line> lines = ParseAll(bytes);
     const std::string name = Trimmed(section);
     bool erased = false;
-    for (size_t header = FindSection(lines, name); header < lines.size();
-         header = FindSection(lines, name)) {
+    for (size_t header = FindSection(lines, name); header < lines.size(); header = FindSection(lines, name)) {
         lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(header),
                     lines.begin() + static_cast<std::ptrdiff_t>(SectionEnd(lines, header)));
         erased = true;

@@ -59,7 +59,7 @@ std::string LastItem(const std::string& text, char delimiter)
     return items.empty() ? std::string() : items.back();
 }
 
-} // namespace
+}  // namespace
 
 std::vector<std::string> SplitDelimited(const std::string& text, char delimiter)
 {

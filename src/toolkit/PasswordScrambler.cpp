@@ -36,7 +36,7 @@ unsigned KeyByte(const std::string& key, size_t index)
     return key.empty() ? 0u : static_cast<unsigned char>(key[index % key.size()]);
 }
 
-} // namespace
+}  // namespace
 
 std::string ScramblePassword(const std::string& text, const std::string& key)
 {

@@ -15,8 +15,8 @@ static_assert(kUnsetOffset == PCRE2_UNSET);
 
 namespace {
 
-constexpr uint32_t kCompileOptions = PCRE2_UTF | PCRE2_ALT_BSUX | PCRE2_ALLOW_EMPTY_CLASS |
-                                     PCRE2_DOLLAR_ENDONLY | PCRE2_MATCH_UNSET_BACKREF;
+constexpr uint32_t kCompileOptions =
+    PCRE2_UTF | PCRE2_ALT_BSUX | PCRE2_ALLOW_EMPTY_CLASS | PCRE2_DOLLAR_ENDONLY | PCRE2_MATCH_UNSET_BACKREF;
 
 // Backtracking budget of one search. Ordinary work on a megabyte of text stays far below it;
 // exponential backtracking reaches it within about a second instead of hanging the window.
@@ -129,15 +129,14 @@ TRegExp::Program& TRegExp::Compiled()
     program->ignoreCase = ignoreCase_;
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
-    program->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()),
-                                  translated.size(),
-                                  kCompileOptions | (ignoreCase_ ? PCRE2_CASELESS : 0u),
-                                  &errorCode, &errorOffset, nullptr);
+    program->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(translated.data()), translated.size(),
+                                  kCompileOptions | (ignoreCase_ ? PCRE2_CASELESS : 0u), &errorCode,
+                                  &errorOffset, nullptr);
     if (program->code == nullptr) {
         const std::size_t sourceByte =
             sourceOffsets[std::min<std::size_t>(errorOffset, sourceOffsets.size() - 1)];
-        throw TRegExpError(ToolkitText::PatternRejected(CharacterOffset(utf8Pattern, sourceByte),
-                                                        EngineMessage(errorCode)));
+        throw TRegExpError(
+            ToolkitText::PatternRejected(CharacterOffset(utf8Pattern, sourceByte), EngineMessage(errorCode)));
     }
     // Without JIT (an unsupported machine) the interpreter does the same work, only slower.
     pcre2_jit_compile(program->code, PCRE2_JIT_COMPLETE);
@@ -166,8 +165,8 @@ void TRegExp::ForEachMatch(const std::string& utf8Subject, OnMatch onMatch)
     uint32_t options = 0;  // the first search checks the UTF-8 once; later ones skip it
     std::size_t from = 0;
     while (from <= length) {
-        const int rc = pcre2_match(program.code, subject, length, from, options,
-                                   program.matchData, engine_->matchContext);
+        const int rc = pcre2_match(program.code, subject, length, from, options, program.matchData,
+                                   engine_->matchContext);
         if (rc == PCRE2_ERROR_NOMATCH)
             return;
         if (rc < 0)
@@ -186,8 +185,7 @@ TMatchCollection TRegExp::Execute(const std::string& subject)
     const std::string utf8Subject = GbToUtf8(subject);
     TMatchCollection matches;
     ForEachMatch(utf8Subject, [&](const PCRE2_SIZE* ovector, int) {
-        matches.items_.push_back(
-            {Utf8ToGb(utf8Subject.substr(ovector[0], ovector[1] - ovector[0]))});
+        matches.items_.push_back({Utf8ToGb(utf8Subject.substr(ovector[0], ovector[1] - ovector[0]))});
     });
     return matches;
 }

@@ -26,8 +26,8 @@ std::string PatternOutOfMemory()
 std::string ConverterUnavailable(const char* from, const char* to)
 {
     // "无法转换文字编码 "
-    return std::string("\xCE\xDE\xB7\xA8\xD7\xAA\xBB\xBB\xCE\xC4\xD7\xD6\xB1\xE0\xC2\xEB ") + from +
-           " -> " + to;
+    return std::string("\xCE\xDE\xB7\xA8\xD7\xAA\xBB\xBB\xCE\xC4\xD7\xD6\xB1\xE0\xC2\xEB ") + from + " -> " +
+           to;
 }
 
 std::string FileFailed(FileStep step, const std::string& pathText, int errorCode)
@@ -49,4 +49,4 @@ std::string UnknownError()
     return Utf8ToGb("未知错误");
 }
 
-} // namespace ToolkitText
+}  // namespace ToolkitText

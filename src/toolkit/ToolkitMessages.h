@@ -8,7 +8,9 @@
 // "构建HTMLDocument接口失败": the document could not be built. Written as bytes because the
 // facade may be built where the text converter is not yet usable.
 inline constexpr char kHtmlDocumentCreateError[] =
-    "\xB9\xB9\xBD\xA8" "HTMLDocument" "\xBD\xD3\xBF\xDA\xCA\xA7\xB0\xDC";
+    "\xB9\xB9\xBD\xA8"
+    "HTMLDocument"
+    "\xBD\xD3\xBF\xDA\xCA\xA7\xB0\xDC";
 // "找不到唯一的元素: ", followed by the name, when several elements carry a name.
 inline constexpr char kNoSingleElementError[] =
     "\xD5\xD2\xB2\xBB\xB5\xBD\xCE\xA8\xD2\xBB\xB5\xC4\xD4\xAA\xCB\xD8: ";
@@ -31,4 +33,4 @@ std::string FileFailed(FileStep step, const std::string& pathText, int errorCode
 // An error that carried no text.
 std::string UnknownError();
 
-} // namespace ToolkitText
+}  // namespace ToolkitText

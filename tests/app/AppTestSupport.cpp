@@ -25,8 +25,9 @@ std::vector<std::string> SeedLibrary(const std::vector<SeedBook>& books)
     std::vector<std::string> keys;
     for (const SeedBook& book : books) {
         const std::string name = G(book.name.c_str());
-        const std::string address =
-            book.address.empty() ? "http://novels.example/" + std::to_string(keys.size()) + "/" : book.address;
+        const std::string address = book.address.empty()
+                                        ? "http://novels.example/" + std::to_string(keys.size()) + "/"
+                                        : book.address;
         EXPECT_TRUE(ExecSql(query, Sql::InsertBook(name, address, "1", "9", "1", book.type)));
         EXPECT_TRUE(OpenSql(query, Sql::SelectMaxBookId()));
         query.First();
@@ -36,7 +37,8 @@ std::vector<std::string> SeedLibrary(const std::vector<SeedBook>& books)
         for (int i = 0; i < total; ++i) {
             const std::string number = std::to_string(100001 + i);
             const std::string source = address + number + ".html";
-            EXPECT_TRUE(ExecSql(query, Sql::InsertChapter(key, name, G("第") + number + G("章"), number, source)));
+            EXPECT_TRUE(
+                ExecSql(query, Sql::InsertChapter(key, name, G("第") + number + G("章"), number, source)));
             if (i >= book.unread && i < book.unread + book.read) {
                 EXPECT_TRUE(ExecSql(query, Sql::MarkChapterRead(key, source)));
             }

@@ -10,23 +10,34 @@
 
 #include <gtest/gtest.h>
 
+#include "app/TaloranApp.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempAppDir.h"
-#include "app/TaloranApp.h"
 #include "toolkit/TextCodec.h"
 
 class TForm1;
 class QWidget;
 
 // UTF-8 literal to the program's 8-bit text.
-inline std::string G(const char* utf8) { return Utf8ToGb(utf8); }
-inline QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+inline std::string G(const char* utf8)
+{
+    return Utf8ToGb(utf8);
+}
+inline QString Q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 struct SeedBook {
-    SeedBook(std::string name, int type, int unread = 0, int read = 0, int removed = 0, std::string address = {})
-        : name(std::move(name)), type(type), unread(unread), read(read), removed(removed), address(std::move(address))
-    {
-    }
+    SeedBook(std::string name, int type, int unread = 0, int read = 0, int removed = 0,
+             std::string address = {})
+        : name(std::move(name))
+        , type(type)
+        , unread(unread)
+        , read(read)
+        , removed(removed)
+        , address(std::move(address))
+    {}
     std::string name;  // UTF-8
     int type;
     int unread, read, removed;  // chapters

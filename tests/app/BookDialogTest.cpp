@@ -1,8 +1,8 @@
 // The book dialog: add, duplicate, edit, move, cancel, the rule indicator.
 #include <QApplication>
 #include <QCheckBox>
-#include <QFocusEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -27,7 +27,8 @@ protected:
 
     void SetUp() override
     {
-        keys = SeedLibrary({{"甲书", 0, 3, 0, 0, "http://a.example/1/"}, {"乙书", 1, 0, 0, 0, "http://b.example/2/"}});
+        keys = SeedLibrary(
+            {{"甲书", 0, 3, 0, 0, "http://a.example/1/"}, {"乙书", 1, 0, 0, 0, "http://b.example/2/"}});
         Start();
         dialog = app->Form2();
     }
@@ -58,17 +59,18 @@ protected:
 TEST_F(BookDialogTest, AddingPutsTheNewBookLastUnderItsCategory)
 {
     form->TreeView1->collapseItem(Category(1));
-    const QWidget* shown = WhileModal([&] { form->ToolButton1->click(); }, [&](QWidget*) {
-        // "新增" starts from the defaults.
-        EXPECT_EQ(dialog->LabeledEdit1->text(), "");
-        EXPECT_EQ(dialog->LabeledEdit2->text(), "");
-        EXPECT_EQ(dialog->LabeledEdit3->text(), "1");
-        EXPECT_EQ(dialog->LabeledEdit4->text(), "1");
-        EXPECT_TRUE(dialog->CheckBox1->isChecked());
-        EXPECT_EQ(dialog->ComboBox1->currentIndex(), 0);
-        Fill("新书", "http://c.example/9/", 1, false);
-        dialog->Button1->click();
-    });
+    const QWidget* shown = WhileModal([&] { form->ToolButton1->click(); },
+                                      [&](QWidget*) {
+                                          // "新增" starts from the defaults.
+                                          EXPECT_EQ(dialog->LabeledEdit1->text(), "");
+                                          EXPECT_EQ(dialog->LabeledEdit2->text(), "");
+                                          EXPECT_EQ(dialog->LabeledEdit3->text(), "1");
+                                          EXPECT_EQ(dialog->LabeledEdit4->text(), "1");
+                                          EXPECT_TRUE(dialog->CheckBox1->isChecked());
+                                          EXPECT_EQ(dialog->ComboBox1->currentIndex(), 0);
+                                          Fill("新书", "http://c.example/9/", 1, false);
+                                          dialog->Button1->click();
+                                      });
     EXPECT_EQ(shown, dialog);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(prompts.shown.empty());
@@ -84,7 +86,8 @@ TEST_F(BookDialogTest, AddingPutsTheNewBookLastUnderItsCategory)
     EXPECT_EQ(node->Record.unread, 0);
     EXPECT_EQ(node->Record.type, 1);
     EXPECT_EQ(node->Record.ddimg, "0");
-    EXPECT_EQ(Row(node->Record.id), (std::vector<std::string>{G("新书"), "http://c.example/9/", "2", "7", "0", "1"}));
+    EXPECT_EQ(Row(node->Record.id),
+              (std::vector<std::string>{G("新书"), "http://c.example/9/", "2", "7", "0", "1"}));
 }
 
 TEST_F(BookDialogTest, AnAddressAlreadyStoredIsNotAddedTwice)
@@ -100,7 +103,8 @@ TEST_F(BookDialogTest, AnAddressAlreadyStoredIsNotAddedTwice)
 TEST_F(BookDialogTest, AFailedInsertAddsNoNodeAndSaysSo)
 {
     ASSERT_TRUE(ExecSql(form->ADOQuery1, {"create trigger refuse before insert on bookid "
-                                          "begin select raise(abort, 'refused'); end", {}}));
+                                          "begin select raise(abort, 'refused'); end",
+                                          {}}));
     dialog->Open("", "", "1", "1", "1", -1);
     Fill("新书", "http://c.example/9/", 0);
     dialog->Button1->click();
@@ -113,15 +117,16 @@ TEST_F(BookDialogTest, EditingChangesTextRecordAndRowAndKeepsTheBoldOfUnreadBook
 {
     ClickNode(form, BookNamed("甲书"));
     BookNode* node = form->CurrentBookNode;
-    WhileModal([&] { form->ToolButton2->click(); }, [&](QWidget*) {
-        EXPECT_EQ(dialog->Mode(), 0);
-        EXPECT_EQ(dialog->LabeledEdit1->text(), Q("甲书"));
-        EXPECT_EQ(dialog->LabeledEdit2->text(), "http://a.example/1/");
-        EXPECT_EQ(dialog->LabeledEdit4->text(), "9");
-        // No duplicate check on edit: the other book's address is accepted.
-        Fill("甲书新名", "http://b.example/2/", 0, false);
-        dialog->Button1->click();
-    });
+    WhileModal([&] { form->ToolButton2->click(); },
+               [&](QWidget*) {
+                   EXPECT_EQ(dialog->Mode(), 0);
+                   EXPECT_EQ(dialog->LabeledEdit1->text(), Q("甲书"));
+                   EXPECT_EQ(dialog->LabeledEdit2->text(), "http://a.example/1/");
+                   EXPECT_EQ(dialog->LabeledEdit4->text(), "9");
+                   // No duplicate check on edit: the other book's address is accepted.
+                   Fill("甲书新名", "http://b.example/2/", 0, false);
+                   dialog->Button1->click();
+               });
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_EQ(node->text(0), Q("甲书新名"));
     EXPECT_TRUE(node->data(0, Qt::FontRole).value<QFont>().bold());
@@ -131,7 +136,8 @@ TEST_F(BookDialogTest, EditingChangesTextRecordAndRowAndKeepsTheBoldOfUnreadBook
     EXPECT_EQ(node->Record.endadr, "7");
     EXPECT_EQ(node->Record.ddimg, "0");
     EXPECT_EQ(node->Record.unread, 3);
-    EXPECT_EQ(Row(keys[0]), (std::vector<std::string>{G("甲书新名"), "http://b.example/2/", "2", "7", "0", "0"}));
+    EXPECT_EQ(Row(keys[0]),
+              (std::vector<std::string>{G("甲书新名"), "http://b.example/2/", "2", "7", "0", "0"}));
     EXPECT_EQ(node->parent(), Category(0));
 }
 

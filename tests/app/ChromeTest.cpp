@@ -215,7 +215,8 @@ TEST_F(AppTest, TheCaptionFollowsThePageTitle)
 {
     Start();
     const std::string page = dir.File("Book/title.htm");
-    WriteFileBytes(page, G("<html><head><meta charset=\"gbk\"><title>第一章 风起</title></head><body>x</body></html>"));
+    WriteFileBytes(
+        page, G("<html><head><meta charset=\"gbk\"><title>第一章 风起</title></head><body>x</body></html>"));
     form->ReaderView->NavigateTo(page);
     EXPECT_TRUE(WaitFor([&] { return form->windowTitle() == Q("TaloranV1.2-第一章 风起"); }))
         << form->windowTitle().toStdString();
@@ -237,7 +238,8 @@ TEST_F(AppTest, CommandsThatOpenOtherWindows)
     EXPECT_TRUE(app->Form4()->windowFlags() & Qt::WindowStaysOnTopHint);
 
     ClickNode(form, BookNamed("甲书"));
-    const std::function<void()> opens[] = {[&] { form->ToolButton4->click(); }, [&] { form->XT1->trigger(); }};
+    const std::function<void()> opens[] = {[&] { form->ToolButton4->click(); },
+                                           [&] { form->XT1->trigger(); }};
     for (const auto& open : opens) {
         QString caption;
         QWidget* shown = WhileModal(open, [&](QWidget* w) { caption = w->windowTitle(); });

@@ -1,7 +1,7 @@
 // The window after an update: no box, a link to the update log, the log kept over a restart
 // and its retry; the tray's tooltip and notification; the start-up update from the settings.
-#include <QComboBox>
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -32,7 +32,8 @@ protected:
         ASSERT_TRUE(ExecSql(query, Sql::InsertRuleColumns({std::string("r"), site.Host(), std::string("<ul>"),
                                                            std::string("</ul>"), std::string("<div id=t>"),
                                                            std::string("</div>")})));
-        site.SetPage("/b/index.htm", G("<ul><li><a href=1.htm>第一章</a><li><a href=2.htm>第二章</a>\n</ul>"));
+        site.SetPage("/b/index.htm",
+                     G("<ul><li><a href=1.htm>第一章</a><li><a href=2.htm>第二章</a>\n</ul>"));
         site.SetPage("/b/1.htm", G("<div id=t>一\n</div>"));
         site.Set("/b/2.htm", {.status = 503, .body = "busy"});
         Start();
@@ -56,7 +57,8 @@ TEST_F(DesktopTest, FailuresGoToTheLogNotToABoxAndTheRetryFetchesThem)
     EXPECT_TRUE(prompts.shown.empty());  // no box at the end
     EXPECT_EQ(Panel(0), "全部更新完成");
     ASSERT_TRUE(form->FailureLink->isVisible());
-    EXPECT_NE(form->FailureLink->text().indexOf(Q("1 处出错")), -1) << form->FailureLink->text().toStdString();
+    EXPECT_NE(form->FailureLink->text().indexOf(Q("1 处出错")), -1)
+        << form->FailureLink->text().toStdString();
     // The tray tells of the new chapters and counts the unread ones of the whole library.
     EXPECT_EQ(form->Tray()->LastMessage(), Q("1 本书有 2 个新章节"));
     EXPECT_EQ(form->Tray()->ToolTip(), Q("Taloran - 3 个未读章节"));
@@ -75,7 +77,8 @@ TEST_F(DesktopTest, FailuresGoToTheLogNotToABoxAndTheRetryFetchesThem)
     site.SetPage("/b/2.htm", G("<div id=t>二\n</div>"));
     site.ClearRequests();
     log->RetryButton()->click();
-    ASSERT_TRUE(WaitFor([&] { return form->Engine->UpdateState == 0 && !site.RequestedPaths().empty(); }, 10000));
+    ASSERT_TRUE(
+        WaitFor([&] { return form->Engine->UpdateState == 0 && !site.RequestedPaths().empty(); }, 10000));
     EXPECT_EQ(site.RequestedPaths(), (std::vector<std::string>{"/b/2.htm"}));
     EXPECT_FALSE(form->FailureLink->isVisible());
     EXPECT_EQ(QueryColumn("select type from booktit where name=? order by address", {keys[0]}),
@@ -91,7 +94,8 @@ TEST_F(DesktopTest, TheStartUpUpdateIsKeptInTheSettingsAndRunsOnTheNextStart)
     form = Restart();
     EXPECT_TRUE(form->Scheduler().Schedule().atStartup);
     EXPECT_EQ(form->Scheduler().Schedule().everyHours, 3);
-    ASSERT_TRUE(WaitFor([&] { return !site.RequestedPaths().empty() && form->Engine->UpdateState == 0; }, 10000));
+    ASSERT_TRUE(
+        WaitFor([&] { return !site.RequestedPaths().empty() && form->Engine->UpdateState == 0; }, 10000));
     EXPECT_EQ(site.RequestedPaths().front(), "/b/index.htm");
     EXPECT_EQ(Panel(0), "全部更新完成");
 }

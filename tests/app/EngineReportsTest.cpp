@@ -58,7 +58,8 @@ TEST(EngineReportsTest, ReportsWaitForTheRestOfTheIntervalSinceTheLastShowing)
         std::chrono::milliseconds after;
         std::chrono::milliseconds wait;
     };
-    for (const Case& c : {Case{0ms, 100ms}, Case{1ms, 99ms}, Case{60ms, 40ms}, Case{100ms, 0ms}, Case{5000ms, 0ms}})
+    for (const Case& c :
+         {Case{0ms, 100ms}, Case{1ms, 99ms}, Case{60ms, 40ms}, Case{100ms, 0ms}, Case{5000ms, 0ms}})
         EXPECT_EQ(reports.Wait(start + c.after), c.wait) << c.after.count();
 }
 

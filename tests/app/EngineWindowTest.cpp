@@ -66,7 +66,10 @@ protected:
     {
         return WaitFor([&] { return site.WaitUntilHeld(std::chrono::milliseconds(0)); }, 10000);
     }
-    bool Idle() { return WaitFor([&] { return form->Engine->UpdateState == 0; }, 10000); }
+    bool Idle()
+    {
+        return WaitFor([&] { return form->Engine->UpdateState == 0; }, 10000);
+    }
     std::string Panel(int index) const { return GbToUtf8(form->StatusBar1->PanelText(index)); }
 
     FakeNovelSite site;

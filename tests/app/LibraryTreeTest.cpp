@@ -1,8 +1,8 @@
 // The library tree: clicks, the tree menu, unread counts, the book commands.
 #include <QAction>
-#include <QTableView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <QWebEngineView>
@@ -14,7 +14,6 @@
 #include "app/AppIcons.h"
 #include "app/LibraryTree.h"
 #include "app/StatusPanels.h"
-#include "engine/CollectionEngine.h"
 #include "app/TForm1.h"
 #include "app/TForm2.h"
 #include "db/DbConnection.h"
@@ -22,6 +21,7 @@
 #include "db/DbFile.h"
 #include "db/DbQuery.h"
 #include "db/Statements.h"
+#include "engine/CollectionEngine.h"
 #include "reader/TReaderView.h"
 #include "tools/poster/TForm7.h"
 
@@ -118,11 +118,12 @@ TEST_F(LibraryTreeTest, ClickOnACategoryKeepsTheCurrentBookForTheMenuOnly)
     CloseMenu();
 
     // The menu's "属性" edits the book clicked last.
-    QWidget* dialog = WhileModal([&] { form->N32->trigger(); }, [&](QWidget* w) {
-        EXPECT_EQ(w, app->Form2());
-        EXPECT_EQ(app->Form2()->LabeledEdit1->text(), Q("丙书"));
-        EXPECT_EQ(app->Form2()->Mode(), 1);
-    });
+    QWidget* dialog = WhileModal([&] { form->N32->trigger(); },
+                                 [&](QWidget* w) {
+                                     EXPECT_EQ(w, app->Form2());
+                                     EXPECT_EQ(app->Form2()->LabeledEdit1->text(), Q("丙书"));
+                                     EXPECT_EQ(app->Form2()->Mode(), 1);
+                                 });
     EXPECT_EQ(dialog, app->Form2());
 
     // A left click on a category shows no menu.
@@ -195,7 +196,8 @@ TEST_F(LibraryTreeTest, DeleteAnsweredNoChangesNothing)
     EXPECT_EQ(prompts.Texts("question"), std::vector<std::string>{G("确认删除吗?")});
     EXPECT_NE(BookNamed("甲书"), nullptr);
     EXPECT_EQ(form->CurrentBookNode, BookNamed("甲书"));
-    EXPECT_EQ(QueryColumn("select count(*) from booktit where name=?", {keys[0]}), std::vector<std::string>{"8"});
+    EXPECT_EQ(QueryColumn("select count(*) from booktit where name=?", {keys[0]}),
+              std::vector<std::string>{"8"});
     EXPECT_TRUE(fs::exists(dir.File("Book/" + keys[0] + "/List.htm")));
 }
 
@@ -206,8 +208,10 @@ TEST_F(LibraryTreeTest, DeleteAnsweredYesRemovesRowsNodeAndFolder)
     form->ToolButton3->click();
     EXPECT_EQ(prompts.shown.size(), 1u);  // only the question, no message afterwards
     EXPECT_EQ(BookNamed("甲书"), nullptr);
-    EXPECT_EQ(QueryColumn("select count(*) from bookid where id=?", {keys[0]}), std::vector<std::string>{"0"});
-    EXPECT_EQ(QueryColumn("select count(*) from booktit where name=?", {keys[0]}), std::vector<std::string>{"0"});
+    EXPECT_EQ(QueryColumn("select count(*) from bookid where id=?", {keys[0]}),
+              std::vector<std::string>{"0"});
+    EXPECT_EQ(QueryColumn("select count(*) from booktit where name=?", {keys[0]}),
+              std::vector<std::string>{"0"});
     EXPECT_FALSE(fs::exists(dir.File("Book/" + keys[0])));
     // The other books and their chapters stay.
     EXPECT_EQ(QueryColumn("select count(*) from booktit"), std::vector<std::string>{"5"});
@@ -251,7 +255,8 @@ TEST_F(AppTest, ABookWhoseRowsCannotBeDeletedKeepsNodeRowsAndFolder)
     Start();
     // The book's own row goes first; its chapters' rows are refused, so neither may go.
     ASSERT_TRUE(ExecSql(form->ADOQuery1, {"create trigger refuse before delete on booktit "
-                                          "begin select raise(abort, 'chapters are locked'); end", {}}));
+                                          "begin select raise(abort, 'chapters are locked'); end",
+                                          {}}));
     ClickNode(form, BookNamed("甲书"));
     prompts.yesNoAnswers = {true};
     form->ToolButton3->click();
@@ -260,8 +265,10 @@ TEST_F(AppTest, ABookWhoseRowsCannotBeDeletedKeepsNodeRowsAndFolder)
     EXPECT_NE(Errors()[0].find("chapters are locked"), std::string::npos) << Errors()[0];
     EXPECT_NE(BookNamed("甲书"), nullptr);
     EXPECT_EQ(form->CurrentBookNode, AsBook(BookNamed("甲书")));
-    EXPECT_EQ(QueryColumn("select name from bookid where id=?", {keys[0]}), std::vector<std::string>{G("甲书")});
-    EXPECT_EQ(QueryColumn("select count(*) from booktit where name=?", {keys[0]}), std::vector<std::string>{"2"});
+    EXPECT_EQ(QueryColumn("select name from bookid where id=?", {keys[0]}),
+              std::vector<std::string>{G("甲书")});
+    EXPECT_EQ(QueryColumn("select count(*) from booktit where name=?", {keys[0]}),
+              std::vector<std::string>{"2"});
     EXPECT_EQ(ReadFileBytes(dir.File("Book/" + keys[0] + "/100001.htm")), "<html><body>one</body></html>");
 
     // Once the rows can go, the same command removes everything.
@@ -282,7 +289,8 @@ TEST_F(AppTest, ReadingAChapterLowersTheCountOnTheTreeAndInThePanel)
         DbConnection connection;
         ASSERT_TRUE(connection.Open(dir.File(kDatabaseFileName), kDatabasePassword));
         DbQuery query(connection);
-        ASSERT_TRUE(ExecSql(query, Sql::MarkChapterStored(keys[0], "http://novels.example/0/100001.html", "2026/12/10")));
+        ASSERT_TRUE(ExecSql(
+            query, Sql::MarkChapterStored(keys[0], "http://novels.example/0/100001.html", "2026/12/10")));
     }
     WriteFileBytes(dir.File("Book/" + keys[0] + "/100001.htm"), "<html><body>one</body></html>");
     Start();

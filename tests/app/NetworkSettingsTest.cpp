@@ -1,13 +1,13 @@
 // "网络设置": what it saves, and what its "测试" says.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QComboBox>
 
 #include "app/NetworkSettingsDialog.h"
 #include "support/FakeNovelSite.h"
@@ -25,8 +25,9 @@ TEST(NetworkSettingsTest, SavesTheProxyWithAScrambledPasswordAndEveryFieldIsName
     {
         NetworkSettingsDialog dialog(ini);
         for (QWidget* field : dialog.findChildren<QWidget*>())
-            if (field->isWidgetType() && (qobject_cast<QLineEdit*>(field) || qobject_cast<QComboBox*>(field) ||
-                                          qobject_cast<QSpinBox*>(field)) &&
+            if (field->isWidgetType() &&
+                (qobject_cast<QLineEdit*>(field) || qobject_cast<QComboBox*>(field) ||
+                 qobject_cast<QSpinBox*>(field)) &&
                 field->parentWidget() == &dialog)
                 EXPECT_FALSE(field->accessibleName().isEmpty()) << field->metaObject()->className();
         EXPECT_FALSE(dialog.HostEdit->isEnabled());  // no proxy by default
@@ -67,8 +68,9 @@ TEST(NetworkSettingsTest, TheTestFetchesThroughTheProxyOffTheWindowsThread)
     while (!dialog.TestButton->isEnabled() && clock.elapsed() < 20000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 
-    EXPECT_TRUE(dialog.TestResult->text().startsWith(QStringLiteral("成功：HTTP/1.1 200 OK"))) << dialog.TestResult->text().toStdString();
+    EXPECT_TRUE(dialog.TestResult->text().startsWith(QStringLiteral("成功：HTTP/1.1 200 OK")))
+        << dialog.TestResult->text().toStdString();
     EXPECT_EQ(site.RequestedPaths(), std::vector<std::string>({"/probe.htm"}));
 }
 
-} // namespace
+}  // namespace

@@ -3,9 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 
@@ -66,7 +66,9 @@ TEST(QtPromptsTest, ASaveDialogGivesTheChineseNameTheUserChoseAndAsksNothingOfIt
     std::filesystem::path chosen;
     QString proposed;
     WithFileDialog(
-        [&] { chosen = prompts.AskSaveFile(G("导出规则"), PathFromText(G("规则文件.XML")), G("XML文件(*.xml)")); },
+        [&] {
+            chosen = prompts.AskSaveFile(G("导出规则"), PathFromText(G("规则文件.XML")), G("XML文件(*.xml)"));
+        },
         [&](QFileDialog* dialog) {
             proposed = dialog->selectedFiles().value(0);
             Choose(dialog, folder, Q("规则文件.XML"));
@@ -90,9 +92,7 @@ TEST(QtPromptsTest, AnOpenDialogGivesTheChosenPathAndCancelGivesNone)
     QtPrompts prompts;
     std::filesystem::path chosen;
     WithFileDialog([&] { chosen = prompts.AskOpenFile(G("导入规则"), G("XML文件(*.xml)")); },
-                   [&](QFileDialog* dialog) {
-                       Choose(dialog, file.parent_path(), Q("书库备份.xml"));
-                   });
+                   [&](QFileDialog* dialog) { Choose(dialog, file.parent_path(), Q("书库备份.xml")); });
     EXPECT_EQ(chosen, file);
 
     WithFileDialog([&] { chosen = prompts.AskOpenFile(G("导入规则"), G("XML文件(*.xml)")); },

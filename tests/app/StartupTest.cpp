@@ -2,12 +2,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
-#include <QPushButton>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSplitter>
 #include <QTableView>
-#include <QToolBar>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 #include <algorithm>
@@ -18,20 +18,20 @@
 #include "app/LibraryTree.h"
 #include "app/Skins.h"
 #include "app/StatusPanels.h"
-#include "engine/CollectionEngine.h"
 #include "app/TForm1.h"
 #include "app/TForm2.h"
 #include "app/TForm6.h"
-#include "db/DbFile.h"
 #include "db/DbConnection.h"
+#include "db/DbFile.h"
 #include "db/DbQuery.h"
 #include "db/Statements.h"
+#include "engine/CollectionEngine.h"
 #include "reader/TReaderView.h"
 #include "rules/TForm3.h"
-#include "tools/pattern/TForm4.h"
-#include "tools/txt/TForm5.h"
-#include "tools/poster/TForm7.h"
 #include "toolkit/AppDir.h"
+#include "tools/pattern/TForm4.h"
+#include "tools/poster/TForm7.h"
+#include "tools/txt/TForm5.h"
 
 namespace fs = std::filesystem;
 
@@ -39,7 +39,8 @@ namespace {
 
 std::vector<std::string> Tables()
 {
-    auto names = QueryColumn("select name from sqlite_master where type='table' and name not like 'sqlite%' order by name");
+    auto names = QueryColumn(
+        "select name from sqlite_master where type='table' and name not like 'sqlite%' order by name");
     return names;
 }
 

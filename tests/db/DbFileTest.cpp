@@ -44,8 +44,7 @@ TEST_F(LibraryTest, NewFileHasExactlyTheThreeTablesInColumnOrderWithoutRows)
                     "(SELECT count(*) FROM webinfo)",
                     {}}),
               "0\n");
-    EXPECT_EQ(Rows({"SELECT count(*) FROM sqlite_master WHERE type='index' AND sql IS NOT NULL",
-                    {}}),
+    EXPECT_EQ(Rows({"SELECT count(*) FROM sqlite_master WHERE type='index' AND sql IS NOT NULL", {}}),
               std::to_string(Sql::IndexStatements().size()) + "\n");
 }
 
@@ -68,8 +67,7 @@ TEST_F(LibraryTest, SqlcipherToolReadsTheFileGivenTheKey)
     ASSERT_TRUE(ExecSql(query, Sql::InsertBook("b", "http://a/", "1", "1", "0", 0)));
     connection.Close();
     const std::string command = "printf \"PRAGMA key='" + std::string(kDatabasePassword) +
-                                "';\\nSELECT name FROM bookid;\\n\" | sqlcipher '" + path +
-                                "' 2>&1";
+                                "';\\nSELECT name FROM bookid;\\n\" | sqlcipher '" + path + "' 2>&1";
     FILE* tool = popen(command.c_str(), "r");
     ASSERT_NE(tool, nullptr);
     std::string output;
@@ -92,8 +90,7 @@ TEST_F(LibraryTest, AProcessThatDiesMidBatchLeavesEveryCommittedRow)
         {
             DbConnection::Batch batch(writer);
             for (int c = 0; c < 50; ++c)
-                ok = ok &&
-                     ExecSql(insert, Sql::InsertChapter("1", "b", "t", std::to_string(c), "s"));
+                ok = ok && ExecSql(insert, Sql::InsertChapter("1", "b", "t", std::to_string(c), "s"));
             ok = ok && batch.Commit();
         }
         ok = ok && ExecSql(insert, Sql::InsertChapter("1", "b", "t", "single", "s"));
@@ -107,8 +104,7 @@ TEST_F(LibraryTest, AProcessThatDiesMidBatchLeavesEveryCommittedRow)
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
     ASSERT_TRUE(connection.Open(path, kDatabasePassword)) << connection.LastError();
-    EXPECT_EQ(Rows({"SELECT count(*), sum(address = 'single'), sum(address = 'lost') FROM booktit",
-                    {}}),
+    EXPECT_EQ(Rows({"SELECT count(*), sum(address = 'single'), sum(address = 'lost') FROM booktit", {}}),
               "51|1|0\n");
 }
 
@@ -152,8 +148,8 @@ TEST(DatabaseFile, CreationRefusesAnExistingFileOrAMissingFolder)
 TEST_F(LibraryTest, CompactionKeepsRowsCountersAndKeyWhileAnotherConnectionIsOpen)
 {
     for (int b = 0; b < 3; ++b)
-        ASSERT_TRUE(ExecSql(query, Sql::InsertBook("book" + std::to_string(b), "http://a/" +
-                                                   std::to_string(b), "1", "1", "1", b)));
+        ASSERT_TRUE(ExecSql(query, Sql::InsertBook("book" + std::to_string(b),
+                                                   "http://a/" + std::to_string(b), "1", "1", "1", b)));
     ASSERT_TRUE(ExecSql(query, Sql::DeleteBook("3")));
     {
         DbConnection::Batch batch(connection);
@@ -175,8 +171,7 @@ TEST_F(LibraryTest, CompactionKeepsRowsCountersAndKeyWhileAnotherConnectionIsOpe
     EXPECT_EQ(Rows({"SELECT * FROM booktit", {}}), chapters);
     ASSERT_TRUE(ExecSql(query, Sql::InsertBook("new", "http://a/new", "1", "1", "0", 0)));
     ASSERT_TRUE(ExecSql(query, Sql::InsertChapter("4", "new", "t", "100001", "http://a/n")));
-    EXPECT_EQ(Rows({"SELECT max(id) FROM bookid UNION ALL SELECT max(id) FROM booktit", {}}),
-              "4\n502\n");
+    EXPECT_EQ(Rows({"SELECT max(id) FROM bookid UNION ALL SELECT max(id) FROM booktit", {}}), "4\n502\n");
 
     connection.Close();
     DbConnection reopened;

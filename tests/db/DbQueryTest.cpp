@@ -46,8 +46,18 @@ TEST_F(LibraryTest, FirstBookGetsIdOneAndReadsByPosition)
 TEST_F(LibraryTest, AwkwardTextsAreStoredAndFoundUnchangedTouchingNoOtherRow)
 {
     const std::string texts[] = {
-        "say \"hi\"", "it's", "it''s", "100%", "%", "a_c", "abc", "back\\slash", "\\",
-        "'); DROP TABLE booktit; --", Utf8ToGb("第一章 “引子”"), Utf8ToGb("生僻字𠀀"),
+        "say \"hi\"",
+        "it's",
+        "it''s",
+        "100%",
+        "%",
+        "a_c",
+        "abc",
+        "back\\slash",
+        "\\",
+        "'); DROP TABLE booktit; --",
+        Utf8ToGb("第一章 “引子”"),
+        Utf8ToGb("生僻字𠀀"),
         std::string(300, 'x'),
     };
     for (size_t i = 0; i < std::size(texts); ++i)
@@ -61,8 +71,7 @@ TEST_F(LibraryTest, AwkwardTextsAreStoredAndFoundUnchangedTouchingNoOtherRow)
         EXPECT_EQ(query.AsString("namec"), text);
         EXPECT_EQ(query.AsString("addressb"), "http://s/" + text);
         ASSERT_TRUE(ExecSql(query, Sql::MarkChapterRead("1", "http://s/" + text)));
-        EXPECT_EQ(Rows({"SELECT count(*) FROM booktit WHERE typeb=1", {}}),
-                  std::to_string(i + 1) + "\n")
+        EXPECT_EQ(Rows({"SELECT count(*) FROM booktit WHERE typeb=1", {}}), std::to_string(i + 1) + "\n")
             << text;
     }
     // The database holds real characters, so the sqlcipher tool shows them.
@@ -85,8 +94,7 @@ TEST_F(LibraryTest, TextComparisonsIgnoreLetterCase)
     ASSERT_TRUE(ExecSql(query, Sql::InsertBook("b", "http://Site.com/Book/", "1", "1", "0", 0)));
     ASSERT_TRUE(OpenSql(query, Sql::SelectBookByAddress("http://site.com/book/")));
     EXPECT_EQ(query.RecordCount(), 1);
-    ASSERT_TRUE(
-        ExecSql(query, {"INSERT INTO webinfo (name, yuming) VALUES ('r', 'WWW.Site.com')", {}}));
+    ASSERT_TRUE(ExecSql(query, {"INSERT INTO webinfo (name, yuming) VALUES ('r', 'WWW.Site.com')", {}}));
     ASSERT_TRUE(OpenSql(query, Sql::SelectRuleIdByHost("www.site.COM")));
     EXPECT_EQ(query.RecordCount(), 1);
     ASSERT_TRUE(OpenSql(query, Sql::SelectRuleIdByHost("www.site.co")));
@@ -111,9 +119,10 @@ TEST_F(LibraryTest, MarksBeforeAndAfterLeaveTheFocusedChapterAlone)
     for (int n = 1; n <= 5; ++n)
         AddChapter("1", std::to_string(100000 + n), "http://s/" + std::to_string(n));
     AddChapter("2", "100001", "http://s/1");
-    const SqlStatement marks{"SELECT group_concat(typeb, '') FROM "
-                             "(SELECT typeb FROM booktit ORDER BY name, address)",
-                             {}};
+    const SqlStatement marks{
+        "SELECT group_concat(typeb, '') FROM "
+        "(SELECT typeb FROM booktit ORDER BY name, address)",
+        {}};
 
     ASSERT_TRUE(ExecSql(query, Sql::MarkReadBefore("1", "100003")));
     EXPECT_EQ(Rows(marks), "110000\n");
@@ -144,8 +153,7 @@ TEST_F(LibraryTest, ChapterStatesDriveTheListsAndTheUnreadCount)
     EXPECT_EQ(grid.RecordCount(), 3);
     EXPECT_EQ(grid.AsString("address"), "100001");
     EXPECT_EQ(Rows(Sql::SelectBlankChapters("1")), "");
-    EXPECT_EQ(Rows(Sql::SelectChaptersMissingPictures("1")),
-              "http://s/2|t|100002\nhttp://s/3|t|100003\n");
+    EXPECT_EQ(Rows(Sql::SelectChaptersMissingPictures("1")), "http://s/2|t|100002\nhttp://s/3|t|100003\n");
     ASSERT_TRUE(OpenSql(query, Sql::SelectUnreadChapters("1")));
     EXPECT_EQ(query.RecordCount(), 2);
 
@@ -205,8 +213,7 @@ TEST_F(LibraryTest, FaultsReachTheUserInChineseWithTheirDetail)
         {RaisedBy([&] { query.AsString("nosuch"); }), "没有这一列: nosuch"},
         {RaisedBy([&] { query.AsInteger("endadr"); }), "不是整数: \"x1\""},
         {RaisedBy([&] { query.Next(), query.AsString(0); }), "查询没有当前记录"},
-        {(closed.Open(dir.File("missing.mdb"), kDatabasePassword), closed.LastError()),
-         "数据库文件不存在: "},
+        {(closed.Open(dir.File("missing.mdb"), kDatabasePassword), closed.LastError()), "数据库文件不存在: "},
         {closed.EngineMessage(), "数据库没有打开"},
     };
     for (const auto& c : cases)

@@ -34,8 +34,8 @@ protected:
         return text;
     }
 
-    void AddChapter(const std::string& book, const std::string& number,
-                    const std::string& source, const std::string& title = "t")
+    void AddChapter(const std::string& book, const std::string& number, const std::string& source,
+                    const std::string& title = "t")
     {
         ASSERT_TRUE(ExecSql(query, Sql::InsertChapter(book, "b", title, number, source)));
     }

@@ -2,9 +2,9 @@
 // as an e-book with its picture.
 #include "EngineFixture.h"
 
-#include "tools/epub/EpubExport.h"
 #include "tools/EpubTestSupport.h"
 #include "tools/common/StoredChapters.h"
+#include "tools/epub/EpubExport.h"
 #include "tools/txt/TxtExport.h"
 
 TEST_F(EngineTest, ACollectedBookExportsAsText)
@@ -25,8 +25,8 @@ TEST_F(EngineTest, ACollectedBookExportsAsText)
     EXPECT_EQ(result.collected, 2);
     EXPECT_EQ(result.skipped, 0);
 
-    const std::string text = GbToUtf8(ReadFileBytes(dir.File("Book/Txt/" + GbToUtf8(book.name) + "/" +
-                                                             GbToUtf8(book.name) + ".txt")));
+    const std::string text = GbToUtf8(
+        ReadFileBytes(dir.File("Book/Txt/" + GbToUtf8(book.name) + "/" + GbToUtf8(book.name) + ".txt")));
     EXPECT_NE(text.find("第一章 起\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("第一段。"), std::string::npos) << text;
     EXPECT_EQ(text.find("广告"), std::string::npos) << text;

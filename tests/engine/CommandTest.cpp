@@ -72,7 +72,8 @@ TEST_F(CommandTest, RefetchCommandsQueueTheirChaptersAndLeaveReadMarks)
 
     // "章节内容": the selected rows, in the grid's order.
     ASSERT_TRUE(RunUpdate([&] {
-        engine->RefetchChapters(book, {Row(book, "100003", "3.htm", "三"), Row(book, "100002", "2.htm", "二")});
+        engine->RefetchChapters(book,
+                                {Row(book, "100003", "3.htm", "三"), Row(book, "100002", "2.htm", "二")});
     }));
     EXPECT_EQ(site.RequestedPaths(), (std::vector<std::string>{"/c/3.htm", "/c/2.htm"}));
     EXPECT_NE(StoredText(ChapterPagePath(book.id, "100003")).find("新"), std::string::npos);

@@ -51,11 +51,9 @@ struct Reported {
 // A worker with its receiver; records every call that reaches the receiver.
 class Worker {
 public:
-    Worker(const std::string& url, DownloadMode mode, const std::string& savePath,
-           DownloadShare* share)
+    Worker(const std::string& url, DownloadMode mode, const std::string& savePath, DownloadShare* share)
         : worker_(url, savePath, mode, 7, share)
-    {
-    }
+    {}
 
     void Start()
     {
@@ -441,4 +439,4 @@ TEST(DownloaderShareTest, WorkersSharingOneShareUseOneConnection)
     }
 }
 
-} // namespace
+}  // namespace

@@ -80,7 +80,8 @@ class EngineTest : public ::testing::Test {
 protected:
     // Small templates, so that stored pages can be compared whole.
     static constexpr const char* kArticle = "<title>[[title]]</title><div id=content>[[Content]]</div>";
-    static constexpr const char* kBookList = "<h1>[[BookName]]</h1>[[author]]<table id=t_body>[[Content]]</table>";
+    static constexpr const char* kBookList =
+        "<h1>[[BookName]]</h1>[[author]]<table id=t_body>[[Content]]</table>";
 
     void SetUp() override
     {
@@ -104,10 +105,10 @@ protected:
     void AddRule(const std::string& dellink = "", const std::string& delword = "",
                  const std::string& host = "")
     {
-        const std::vector<SqlValue> values = {
-            std::string("site"), host.empty() ? site.Host() : host, std::string("<!--list-->"),
-            std::string("<!--/list-->"), std::string("<!--text-->"), std::string("<!--/text-->"),
-            Utf8ToGb(delword), Utf8ToGb(dellink)};
+        const std::vector<SqlValue> values = {std::string("site"),        host.empty() ? site.Host() : host,
+                                              std::string("<!--list-->"), std::string("<!--/list-->"),
+                                              std::string("<!--text-->"), std::string("<!--/text-->"),
+                                              Utf8ToGb(delword),          Utf8ToGb(dellink)};
         ASSERT_TRUE(ExecSql(query, Sql::InsertRuleColumns(values)));
     }
 

@@ -17,10 +17,16 @@ TEST_F(EngineTest, FailuresSkipTheirItemAndTheUpdateGoesOn)
     ASSERT_TRUE(RunUpdate([&] { engine->QueueBooks({broken, good}, false); }));
 
     const std::string base = site.Address("/good/");
-    EXPECT_EQ(ChapterRows(good.id), "100001|一|" + base + "1.htm|1|0\n"
-                                    "100002|二|" + base + "2.htm|0|0\n"
-                                    "100003|三|" + base + "3.htm|0|0\n"
-                                    "100004|四|" + base + "4.htm|0|0\n");
+    EXPECT_EQ(ChapterRows(good.id), "100001|一|" + base +
+                                        "1.htm|1|0\n"
+                                        "100002|二|" +
+                                        base +
+                                        "2.htm|0|0\n"
+                                        "100003|三|" +
+                                        base +
+                                        "3.htm|0|0\n"
+                                        "100004|四|" +
+                                        base + "4.htm|0|0\n");
     EXPECT_EQ(host.activities.back(), "全部更新完成");
     ASSERT_EQ(host.errors.size(), 1u);  // one box for the whole update
     const std::string& box = host.errors[0];
@@ -64,8 +70,10 @@ TEST_F(EngineTest, APageThatCannotBeWrittenSkipsOnlyItsChapter)
     ASSERT_TRUE(RunUpdate([&] { engine->QueueBooks({book}, false); }));
 
     const std::string base = site.Address("/w/");
-    EXPECT_EQ(ChapterRows(book.id), "100001|一|" + base + "1.htm|0|0\n"
-                                    "100002|二|" + base + "2.htm|1|0\n");
+    EXPECT_EQ(ChapterRows(book.id), "100001|一|" + base +
+                                        "1.htm|0|0\n"
+                                        "100002|二|" +
+                                        base + "2.htm|1|0\n");
     ASSERT_EQ(host.errors.size(), 1u);
     EXPECT_NE(host.errors[0].find("100001.htm"), std::string::npos) << host.errors[0];
 }

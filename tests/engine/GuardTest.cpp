@@ -118,8 +118,8 @@ TEST_F(EngineTest, AChapterWhoseStateCannotBeSavedIsListedAndNotShownDone)
     // The library refuses the final state of chapters 2 and 3 (3 after its picture).
     DbQuery writer(connection);
     ASSERT_TRUE(ExecSql(writer, {"create trigger refuse before update of type on booktit "
-                                "when new.type = 1 and new.address in ('100002', '100003') "
-                                "begin select raise(abort, 'refused'); end",
+                                 "when new.type = 1 and new.address in ('100002', '100003') "
+                                 "begin select raise(abort, 'refused'); end",
                                  {}}));
 
     ASSERT_TRUE(RunUpdate([&] { engine->QueueBooks({book}, false); }));

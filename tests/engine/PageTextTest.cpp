@@ -20,8 +20,8 @@ TEST(PageCuts, ContentsFragment)
         const char* fragment;
     } cases[] = {
         {"xx[START]abc\nEND yy", "[START]", "END", "[START]abc"},
-        {"abc\nEND", "[START]", "END", "abc\n"},     // no start: everything before the end
-        {"ENDx[START]abc", "[START]", "END", ""},    // the end only before the start
+        {"abc\nEND", "[START]", "END", "abc\n"},   // no start: everything before the end
+        {"ENDx[START]abc", "[START]", "END", ""},  // the end only before the start
         {"[START]abc", "[START]", "END", ""},
         {"[START]abcEND", "", "END", "[START]abc"},  // an empty start counts as missing
         {"[START]abcEND", "[START]", "", ""},
@@ -39,11 +39,11 @@ TEST(PageCuts, ChapterBody)
         bool found;
         const char* body;
     } cases[] = {
-        {"XXSabcE", "S", "E", true, "ab"},           // the byte before the end marker is dropped
+        {"XXSabcE", "S", "E", true, "ab"},  // the byte before the end marker is dropped
         {"<t>line\n</t>", "<t>", "</t>", true, "line"},
         {"<t></t>", "<t>", "</t>", true, ""},
-        {"E...<t>abc", "<t>", "E", false, ""},       // end marker only before the start
-        {"abcdE", "<t>", "E", true, "c"},            // no start: from the byte at its length
+        {"E...<t>abc", "<t>", "E", false, ""},  // end marker only before the start
+        {"abcdE", "<t>", "E", true, "c"},       // no start: from the byte at its length
         {"abcdE", "", "E", true, "abcd"},
         {"abc", "<t>", "E", false, ""},
     };
@@ -64,9 +64,9 @@ TEST(TagScan, SourceAddressOfATag)
         {"<img src='a.jpg' alt=1>", "a.jpg"},
         {"<img src=a.jpg alt=1>", "a.jpg"},
         {"<img src=a.jpg>", "a.jpg"},
-        {"<img src=a>", "a"},                  // nothing after the first address byte
-        {"<img src=\"a.jpg>", ""},             // no closing quote
-        {"<img SRC=a.jpg>", ""},               // "src" is looked for as written
+        {"<img src=a>", "a"},       // nothing after the first address byte
+        {"<img src=\"a.jpg>", ""},  // no closing quote
+        {"<img SRC=a.jpg>", ""},    // "src" is looked for as written
         {"<img alt=x>", ""},
     };
     for (const Case& c : cases)
@@ -158,11 +158,13 @@ TEST(PageRange, ContentsAddressesOfABook)
     book.address = "http://s.test/list_*.htm";
     book.startadr = "1";
     book.endadr = "3";
-    EXPECT_EQ(TocAddresses(book), (std::vector<std::string>{"http://s.test/list_1.htm", "http://s.test/list_2.htm",
-                                                            "http://s.test/list_3.htm"}));
+    EXPECT_EQ(TocAddresses(book),
+              (std::vector<std::string>{"http://s.test/list_1.htm", "http://s.test/list_2.htm",
+                                        "http://s.test/list_3.htm"}));
     book.startadr = "09";
     book.endadr = "10";
-    EXPECT_EQ(TocAddresses(book), (std::vector<std::string>{"http://s.test/list_ 9.htm", "http://s.test/list_10.htm"}));
+    EXPECT_EQ(TocAddresses(book),
+              (std::vector<std::string>{"http://s.test/list_ 9.htm", "http://s.test/list_10.htm"}));
     book.endadr = "8";
     EXPECT_TRUE(TocAddresses(book).empty());
     book.endadr = "abc";

@@ -51,7 +51,8 @@ TEST(PageWork, ContentsPageListsItsLinksAndSaysWhyOthersWereDropped)
     const std::string page = Utf8ToGb(
         "<a href=\"/x.htm\">outside</a><!--list--><a href=\"1.htm\">第一章</a><a name=\"top\">顶</a>"
         "<a href=\"2.htm\"></a><a href=\"ad.htm\">广告</a><a href=\"/b/3.htm\">第三章</a>\n<!--/list-->");
-    const TocListing listing = ListTocLinks(page, Rule("ad\\.htm"), "http://s.test/b/index.htm", "", html, regexp);
+    const TocListing listing =
+        ListTocLinks(page, Rule("ad\\.htm"), "http://s.test/b/index.htm", "", html, regexp);
     ASSERT_TRUE(listing.listed);
     ASSERT_EQ(listing.links.size(), 2u);
     EXPECT_EQ(listing.links[0].address, "http://s.test/b/1.htm");
@@ -71,11 +72,12 @@ TEST(PageWork, ContentsPageListsItsLinksAndSaysWhyOthersWereDropped)
     EXPECT_EQ(ids.links[0].address, "http://s.test/chapter/9/55.html");
 
     // A missing page or markers: nothing listed, and why.
-    const TocListing missing = ListTocLinks("notfound", Rule(), "http://s.test/b/index.htm", "", html, regexp);
+    const TocListing missing =
+        ListTocLinks("notfound", Rule(), "http://s.test/b/index.htm", "", html, regexp);
     EXPECT_FALSE(missing.listed);
     EXPECT_NE(GbToUtf8(missing.failure).find("404"), std::string::npos);
-    const TocListing unmarked = ListTocLinks("<a href=1.htm>x</a>", Rule(), "http://s.test/b/index.htm", "",
-                                             html, regexp);
+    const TocListing unmarked =
+        ListTocLinks("<a href=1.htm>x</a>", Rule(), "http://s.test/b/index.htm", "", html, regexp);
     EXPECT_FALSE(unmarked.listed);
     EXPECT_NE(GbToUtf8(unmarked.failure).find("没有找到目录开始和结束标志"), std::string::npos);
 
@@ -96,12 +98,12 @@ TEST(PageWork, TextThatLooksLikeMarkupStaysTextAndOnlyTheEnginesTagsAreTags)
         "<script src=\"s.txt\"></script>");
     const ChapterWork work = WorkChapterPage(page, Rule("", Utf8ToGb("广告")), Chapter(), html, regexp);
     ASSERT_EQ(work.outcome, ChapterOutcome::Body);
-    EXPECT_EQ(work.content,
-              std::string(kIndent) + "a&nbsp;&lt;script&gt;alert(5)&lt;/script&gt;&nbsp;b<br><br>" + kIndent +
-                  "&lt;img&nbsp;src=x&nbsp;onerror=alert(1)&gt;<br><br>" + kIndent +
-                  "<img src=\"100001_1.jpg\"><br><br>" + kIndent +
-                  "&lt;img&nbsp;src=\"100001_1.jpg\"&gt;&nbsp;R&amp;D&nbsp;&amp;nbsp;&nbsp;"
-                  "<script src=\"100001_2.txt\"></script>");
+    EXPECT_EQ(work.content, std::string(kIndent) +
+                                "a&nbsp;&lt;script&gt;alert(5)&lt;/script&gt;&nbsp;b<br><br>" + kIndent +
+                                "&lt;img&nbsp;src=x&nbsp;onerror=alert(1)&gt;<br><br>" + kIndent +
+                                "<img src=\"100001_1.jpg\"><br><br>" + kIndent +
+                                "&lt;img&nbsp;src=\"100001_1.jpg\"&gt;&nbsp;R&amp;D&nbsp;&amp;nbsp;&nbsp;"
+                                "<script src=\"100001_2.txt\"></script>");
     ASSERT_EQ(work.pictures.size(), 2u);
     EXPECT_EQ(work.pictures[0].address, "http://s.test/b/p.jpg");
     EXPECT_EQ(work.pictures[0].path, BookFilePath("3", "100001_1.jpg"));
@@ -111,8 +113,7 @@ TEST(PageWork, TextThatLooksLikeMarkupStaysTextAndOnlyTheEnginesTagsAreTags)
     // Ordinary text is stored as it always was.
     const ChapterWork plain =
         WorkChapterPage(ChapterPage("第一段<br>第二段&nbsp;x"), Rule(), Chapter(), html, regexp);
-    EXPECT_EQ(GbToUtf8(plain.content),
-              std::string(kIndent) + "第一段<br><br>" + kIndent + "第二段&nbsp;x");
+    EXPECT_EQ(GbToUtf8(plain.content), std::string(kIndent) + "第一段<br><br>" + kIndent + "第二段&nbsp;x");
 }
 
 TEST(PageWork, ChapterPagesThatContinueOrHoldNoBody)
@@ -120,17 +121,19 @@ TEST(PageWork, ChapterPagesThatContinueOrHoldNoBody)
     TDxHtmlParser html;
     TRegExp regexp;
     const ChapterEntry chapter = Chapter();
-    EXPECT_EQ(WorkChapterPage(ChapterPage("x <a href=7_2.htm>next</a>"), Rule(), chapter, html, regexp).outcome,
-              ChapterOutcome::FurtherPages);
+    EXPECT_EQ(
+        WorkChapterPage(ChapterPage("x <a href=7_2.htm>next</a>"), Rule(), chapter, html, regexp).outcome,
+        ChapterOutcome::FurtherPages);
     const ChapterWork missing = WorkChapterPage("notfound", Rule(), chapter, html, regexp);
     EXPECT_EQ(missing.outcome, ChapterOutcome::NoBody);
     EXPECT_NE(GbToUtf8(missing.failure).find("404"), std::string::npos);
     const ChapterWork unmarked = WorkChapterPage("<p>text</p>", Rule(), chapter, html, regexp);
     EXPECT_EQ(unmarked.outcome, ChapterOutcome::NoBody);
     EXPECT_NE(GbToUtf8(unmarked.failure).find("没有找到内容开始和结束标志"), std::string::npos);
-    EXPECT_EQ(WorkChapterPage(ChapterPage("<img src=a.jpg>"), Rule(), chapter, html, regexp,
-                              [] { return false; }).outcome,
-              ChapterOutcome::Abandoned);
+    EXPECT_EQ(
+        WorkChapterPage(ChapterPage("<img src=a.jpg>"), Rule(), chapter, html, regexp, [] { return false; })
+            .outcome,
+        ChapterOutcome::Abandoned);
 }
 
 TEST(PageWork, PagesOfAChapterAreJoinedWithTheirPictures)
@@ -142,7 +145,8 @@ TEST(PageWork, PagesOfAChapterAreJoinedWithTheirPictures)
     EXPECT_EQ(FurtherPageAddress(chapter, 2), "http://s.test/b/7_2.htm");
 
     chapter.pageNumber = 2;
-    const PagePart second = WorkFurtherPage(ChapterPage("b &lt;i&gt;<img src=\"q.gif\">"), Rule(), chapter, regexp);
+    const PagePart second =
+        WorkFurtherPage(ChapterPage("b &lt;i&gt;<img src=\"q.gif\">"), Rule(), chapter, regexp);
     ASSERT_TRUE(second.hasBody);
     ASSERT_EQ(second.pictures.size(), 1u);
     EXPECT_EQ(second.pictures[0].path, BookFilePath("3", "100001_2_1.gif"));
@@ -165,10 +169,8 @@ TEST(PageCuts, ACutKeepsWholeCharacters)
         std::string page;
         std::string body;
     } cases[] = {
-        {"<t>" + two + "E", two},
-        {"<t>" + four + "E", four},
-        {"<t>" + two + "x\nE", two + "x"},
-        {"<t>a" + two + "E", "a" + two},
+        {"<t>" + two + "E", two},           {"<t>" + four + "E", four},
+        {"<t>" + two + "x\nE", two + "x"},  {"<t>a" + two + "E", "a" + two},
         {"<t>" + four + "abE", four + "a"},
     };
     for (const Case& c : cases) {

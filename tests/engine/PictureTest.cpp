@@ -19,12 +19,14 @@ TEST_F(EngineTest, PicturesAreFetchedAfterTheirChapterAndDecideItsState)
 
     ASSERT_TRUE(RunUpdate([&] { engine->QueueBooks({book}, false); }));
 
-    EXPECT_EQ(site.RequestedPaths(), (std::vector<std::string>{"/g/index.htm", "/g/1.htm", "/img/a.jpg",
-                                                      "/g/pic%20b.PNG", "/img/c.gif", "/g/2.htm",
-                                                      "/g/gone.jpg", "/g/s.TXT"}));
+    EXPECT_EQ(site.RequestedPaths(),
+              (std::vector<std::string>{"/g/index.htm", "/g/1.htm", "/img/a.jpg", "/g/pic%20b.PNG",
+                                        "/img/c.gif", "/g/2.htm", "/g/gone.jpg", "/g/s.TXT"}));
     const std::string base = site.Address("/g/");
-    EXPECT_EQ(ChapterRows(book.id), "100001|一|" + base + "1.htm|2|0\n"
-                                    "100002|二|" + base + "2.htm|1|0\n");
+    EXPECT_EQ(ChapterRows(book.id), "100001|一|" + base +
+                                        "1.htm|2|0\n"
+                                        "100002|二|" +
+                                        base + "2.htm|1|0\n");
     EXPECT_EQ(ChapterDay(book.id, "100001"), TodayText());
     EXPECT_EQ(ReadFileBytes(BookFilePath(book.id, "100001_1.jpg")), "JPEG");
     EXPECT_FALSE(std::filesystem::exists(BookFilePath(book.id, "100001_2.PNG")));
@@ -32,7 +34,8 @@ TEST_F(EngineTest, PicturesAreFetchedAfterTheirChapterAndDecideItsState)
     EXPECT_EQ(ReadFileBytes(BookFilePath(book.id, "100002_2.TXT")), "document.write('x')");
 
     const std::string first = StoredText(ChapterPagePath(book.id, "100001"));
-    EXPECT_NE(first.find("a<img src=\"100001_1.jpg\"><br><br>&nbsp;&nbsp;&nbsp;&nbsp;b"), std::string::npos) << first;
+    EXPECT_NE(first.find("a<img src=\"100001_1.jpg\"><br><br>&nbsp;&nbsp;&nbsp;&nbsp;b"), std::string::npos)
+        << first;
     EXPECT_NE(first.find("<img src=\"100001_2.PNG\">"), std::string::npos) << first;
     EXPECT_NE(first.find("<img src=\"100001_3.gif\">"), std::string::npos) << first;
     const std::string second = StoredText(ChapterPagePath(book.id, "100002"));
@@ -52,8 +55,9 @@ TEST_F(EngineTest, WithPicturesOffTheyStayAddressesAndNothingIsFetched)
 
     EXPECT_EQ(site.RequestedPaths(), (std::vector<std::string>{"/o/index.htm", "/o/1.htm"}));
     EXPECT_EQ(ChapterRows(book.id), "100001|第一章|" + site.Address("/o/1.htm") + "|1|0\n");
-    EXPECT_NE(StoredText(ChapterPagePath(book.id, "100001")).find("[IMG]" + site.Address("/o/p.jpg") + "[/IMG]"),
-              std::string::npos);
+    EXPECT_NE(
+        StoredText(ChapterPagePath(book.id, "100001")).find("[IMG]" + site.Address("/o/p.jpg") + "[/IMG]"),
+        std::string::npos);
 }
 
 TEST_F(EngineTest, MultiPageChaptersGatherTheirPagesWithSeparators)
@@ -72,9 +76,9 @@ TEST_F(EngineTest, MultiPageChaptersGatherTheirPagesWithSeparators)
 
     ASSERT_TRUE(RunUpdate([&] { engine->QueueBooks({book}, false); }));
 
-    EXPECT_EQ(site.RequestedPaths(), (std::vector<std::string>{"/m/index.htm", "/m/7.htm", "/m/7_1.htm", "/m/7_2.htm",
-                                                      "/m/7_3.htm", "/m/p.jpg", "/m/8.htm", "/m/8_1.htm",
-                                                      "/m/8_2.htm", "/m/8_3.htm"}));
+    EXPECT_EQ(site.RequestedPaths(),
+              (std::vector<std::string>{"/m/index.htm", "/m/7.htm", "/m/7_1.htm", "/m/7_2.htm", "/m/7_3.htm",
+                                        "/m/p.jpg", "/m/8.htm", "/m/8_1.htm", "/m/8_2.htm", "/m/8_3.htm"}));
     // Each separator is a paragraph of its own; every break is kept.
     auto separator = [](int page) {
         return "----------------------页面[" + std::to_string(page) + "]-------------------";
@@ -89,6 +93,8 @@ TEST_F(EngineTest, MultiPageChaptersGatherTheirPagesWithSeparators)
               std::string::npos)
         << eight;
     const std::string base = site.Address("/m/");
-    EXPECT_EQ(ChapterRows(book.id), "100001|长章|" + base + "7.htm|1|0\n"
-                                    "100002|从二开始|" + base + "8.htm|1|0\n");
+    EXPECT_EQ(ChapterRows(book.id), "100001|长章|" + base +
+                                        "7.htm|1|0\n"
+                                        "100002|从二开始|" +
+                                        base + "8.htm|1|0\n");
 }

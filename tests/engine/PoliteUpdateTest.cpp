@@ -26,14 +26,15 @@ int CountRequests(const FakeNovelSite& site, const std::string& path)
     return count;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(EngineTest, ABusySiteIsWaitedForAndAFailureIsListedWithItsReason)
 {
     AddRule();
     const TMType book = AddBook("忙书", "/b/index.htm");
     site.SetPage("/b/index.htm", TocPage({{"1.htm", "一"}, {"2.htm", "二"}}));
-    site.SetSequence("/b/1.htm", {Busy(429, "1"), {.status = 200, .body = ChapterPage("x<img src=\"p.jpg\">")}});
+    site.SetSequence("/b/1.htm",
+                     {Busy(429, "1"), {.status = 200, .body = ChapterPage("x<img src=\"p.jpg\">")}});
     site.Set("/b/p.jpg", {.status = 500, .body = "no"});
     site.Set("/b/2.htm", Busy(503, "0"));  // busy for good: three tries, then a failure
 
@@ -44,10 +45,13 @@ TEST_F(EngineTest, ABusySiteIsWaitedForAndAFailureIsListedWithItsReason)
     EXPECT_EQ(CountRequests(site, "/b/2.htm"), 3);
     const std::string base = site.Address("/b/");
     EXPECT_TRUE(host.Shown("图片下载失败: " + base + "p.jpg (500 Internal Server Error)"));
-    EXPECT_EQ(ChapterRows(book.id), "100001|一|" + base + "1.htm|2|0\n"
-                                    "100002|二|" + base + "2.htm|0|0\n");
+    EXPECT_EQ(ChapterRows(book.id), "100001|一|" + base +
+                                        "1.htm|2|0\n"
+                                        "100002|二|" +
+                                        base + "2.htm|0|0\n");
     ASSERT_EQ(host.errors.size(), 1u);
-    EXPECT_NE(host.errors[0].find("章节下载失败: " + base + "2.htm (503 Service Unavailable)"), std::string::npos)
+    EXPECT_NE(host.errors[0].find("章节下载失败: " + base + "2.htm (503 Service Unavailable)"),
+              std::string::npos)
         << host.errors[0];
 }
 
@@ -128,8 +132,8 @@ TEST_F(EngineTest, AnUpdateGoesThroughTheUsersProxyAndADownProxyIsNamed)
     ASSERT_TRUE(SaveProxySettings(settings, down));
     ASSERT_TRUE(RunUpdate([&] { engine->QueueBooks({book}, true); }));
     ASSERT_EQ(host.errors.size(), 1u);
-    EXPECT_NE(host.errors[0].find("目录页下载失败: " + book.address + " (无法连接 HTTP 代理 127.0.0.1:" +
-                                  std::to_string(down.port) + ")"),
+    EXPECT_NE(host.errors[0].find("目录页下载失败: " + book.address +
+                                  " (无法连接 HTTP 代理 127.0.0.1:" + std::to_string(down.port) + ")"),
               std::string::npos)
         << host.errors[0];
 }

@@ -75,9 +75,13 @@ TEST_F(EngineTest, TheLogKeepsTheLastTenUpdatesAcrossARestart)
             UpdateLogEntries failures;
             // Every third update went through without a failure: it still counts as an update.
             if (run % 3 != 0)
-                failures.push_back({.book = Utf8ToGb("书"), .bookKey = "7", .chapter = std::to_string(run),
-                                    .chapterAddress = "c" + std::to_string(run), .address = "a",
-                                    .kind = 2, .reason = Utf8ToGb("出错")});
+                failures.push_back({.book = Utf8ToGb("书"),
+                                    .bookKey = "7",
+                                    .chapter = std::to_string(run),
+                                    .chapterAddress = "c" + std::to_string(run),
+                                    .address = "a",
+                                    .kind = 2,
+                                    .reason = Utf8ToGb("出错")});
             ASSERT_TRUE(log.Record(failures));
         }
     }
@@ -126,9 +130,13 @@ TEST_F(EngineTest, RetryFetchesExactlyTheFailedChaptersAndPictures)
 
     EXPECT_EQ(site.RequestedPaths(), (std::vector<std::string>{"/r/2.htm", "/r/3.htm", "/r/p.jpg"}));
     const std::string base = site.Address("/r/");
-    EXPECT_EQ(ChapterRows(book.id), "100001|一|" + base + "1.htm|1|0\n"
-                                    "100002|二|" + base + "2.htm|1|0\n"
-                                    "100003|三|" + base + "3.htm|1|0\n");
+    EXPECT_EQ(ChapterRows(book.id), "100001|一|" + base +
+                                        "1.htm|1|0\n"
+                                        "100002|二|" +
+                                        base +
+                                        "2.htm|1|0\n"
+                                        "100003|三|" +
+                                        base + "3.htm|1|0\n");
     EXPECT_TRUE(host.summaries.back().failures.empty());
 
     // A failed contents page updates its book again; nothing left to fetch starts nothing.

@@ -84,8 +84,9 @@ TEST(UpdateTexts, NewChaptersFailuresAndClipboard)
     EXPECT_EQ(NewChaptersText(UpdateSummary{}), "");
     EXPECT_EQ(GbToUtf8(UnreadTooltip(7)), "Taloran - 7 个未读章节");
 
-    summary.failures = {{.time = "t", .book = Utf8ToGb("书"), .chapter = "a\tb", .address = "u", .reason = "r\r\n"},
-                        {.time = "t2", .reason = "x"}};
+    summary.failures = {
+        {.time = "t", .book = Utf8ToGb("书"), .chapter = "a\tb", .address = "u", .reason = "r\r\n"},
+        {.time = "t2", .reason = "x"}};
     EXPECT_EQ(GbToUtf8(FailureLinkText(summary)), "2 处出错");
     summary.everythingFailed = true;
     EXPECT_EQ(GbToUtf8(FailureLinkText(summary)), "更新全部失败: 2 处出错");

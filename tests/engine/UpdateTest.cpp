@@ -28,23 +28,27 @@ TEST_F(EngineTest, FirstUpdateStoresEveryChapterItsPageAndTheContentsPage)
     ASSERT_TRUE(RunUpdate([&] { engine->QueueBooks({book}, false); }));
 
     const std::string base = site.Address("/book/1/");
-    EXPECT_EQ(ChapterRows(book.id), "100001|第一章 陨落|" + base + "101.htm|1|0\n"
-                                    "100002|第二章|" + base + "102.htm|1|0\n"
-                                    "100003|第三章|" + base + "103.htm|1|0\n");
+    EXPECT_EQ(ChapterRows(book.id), "100001|第一章 陨落|" + base +
+                                        "101.htm|1|0\n"
+                                        "100002|第二章|" +
+                                        base +
+                                        "102.htm|1|0\n"
+                                        "100003|第三章|" +
+                                        base + "103.htm|1|0\n");
     EXPECT_EQ(ChapterDay(book.id, "100001"), TodayText());
     const std::string text = "&nbsp;&nbsp;&nbsp;&nbsp;第一行<br><br>&nbsp;&nbsp;&nbsp;&nbsp;第二行";
     EXPECT_EQ(StoredText(ChapterPagePath(book.id, "100001")),
               "<title>第一章&nbsp;陨落</title><div id=content>" + text + "</div>");
     EXPECT_EQ(StoredText(ChapterPagePath(book.id, "100002")),
               "<title>第二章</title><div id=content>" + text + "</div>");
-    EXPECT_EQ(StoredText(BookListPagePath(book.id)),
-              "<h1>斗破苍穹</h1><table id=t_body>" + kVolumeRow + "\r\n<tr>" +
-                  Cell("100001", "第一章&nbsp;陨落") + Cell("100002", "第二章") + "</tr>\r\n<tr>" +
-                  Cell("100003", "第三章") + "</tr>\r\n</table>");
+    EXPECT_EQ(StoredText(BookListPagePath(book.id)), "<h1>斗破苍穹</h1><table id=t_body>" + kVolumeRow +
+                                                         "\r\n<tr>" + Cell("100001", "第一章&nbsp;陨落") +
+                                                         Cell("100002", "第二章") + "</tr>\r\n<tr>" +
+                                                         Cell("100003", "第三章") + "</tr>\r\n</table>");
 
     EXPECT_EQ(host.unread[book.id], 3);
     EXPECT_EQ(site.RequestedPaths(), (std::vector<std::string>{"/book/1/index.htm", "/book/1/101.htm",
-                                                      "/book/1/102.htm", "/book/1/103.htm"}));
+                                                               "/book/1/102.htm", "/book/1/103.htm"}));
     EXPECT_TRUE(host.Shown("正在下载 斗破苍穹 目录"));
     EXPECT_TRUE(host.Shown("目录更新完成"));
     EXPECT_TRUE(host.Shown("正在下载章节 第一章 陨落"));
@@ -76,9 +80,13 @@ TEST_F(EngineTest, SecondUpdateListsOnlyNewChaptersAndFetchesTheBlankOnesAgain)
 
     EXPECT_EQ(site.RequestedPaths(), (std::vector<std::string>{"/b/index.htm", "/b/2.htm", "/b/4.htm"}));
     const std::string base = site.Address("/b/");
-    EXPECT_EQ(ChapterRows(book.id), "100002|二|" + base + "2.htm|1|0\n"
-                                    "100003|三|" + base + "3.htm|1|0\n"
-                                    "100004|四|" + base + "4.htm|1|0\n");
+    EXPECT_EQ(ChapterRows(book.id), "100002|二|" + base +
+                                        "2.htm|1|0\n"
+                                        "100003|三|" +
+                                        base +
+                                        "3.htm|1|0\n"
+                                        "100004|四|" +
+                                        base + "4.htm|1|0\n");
     EXPECT_EQ(host.unread[book.id], 1);
     // The earlier rows are carried over, the new one follows them.
     const std::string list = StoredText(BookListPagePath(book.id));
@@ -99,7 +107,9 @@ TEST_F(EngineTest, ContentsLinksAreFilteredAndTitlesStayInertInPages)
                  Utf8ToGb("<!--list--><a href=\"1.htm\">A|B \"q\" &lt;b&gt;x&lt;/b&gt; &amp; y</a>"
                           "<a href=\"SKIP/2.htm\">dropped by the rule</a>"
                           "<a href=\"3.htm\"><img src=\"c.jpg\"></a>"
-                          "<a href=\"" + site.Address("/") + "\">home page</a>"
+                          "<a href=\"" +
+                          site.Address("/") +
+                          "\">home page</a>"
                           "<a href=\"1.htm\">again</a>\n<!--/list-->"));
     site.SetPage("/t/1.htm", ChapterPage("text"));
 
@@ -127,8 +137,10 @@ TEST_F(EngineTest, ContentsOnlyUpdateListsChaptersWithoutFetchingThem)
     ASSERT_TRUE(RunUpdate([&] { engine->QueueBooks({first, second}, true); }));
 
     EXPECT_EQ(site.RequestedPaths(), (std::vector<std::string>{"/a/index.htm", "/b/index.htm"}));
-    EXPECT_EQ(ChapterRows(second.id), "100001|一|" + site.Address("/b/1.htm") + "|0|0\n"
-                                      "100002|二|" + site.Address("/b/2.htm") + "|0|0\n");
+    EXPECT_EQ(ChapterRows(second.id), "100001|一|" + site.Address("/b/1.htm") +
+                                          "|0|0\n"
+                                          "100002|二|" +
+                                          site.Address("/b/2.htm") + "|0|0\n");
     EXPECT_EQ(host.unread[first.id], 1);
     EXPECT_EQ(host.unread[second.id], 2);
     EXPECT_EQ(host.busy, (std::vector<std::string>{first.id, second.id, ""}));
@@ -149,9 +161,11 @@ TEST_F(EngineTest, PagedContentsAreFetchedPageByPage)
     ASSERT_TRUE(RunUpdate([&] { engine->QueueBooks({book}, false); }));
 
     EXPECT_EQ(site.RequestedPaths(), (std::vector<std::string>{"/p/list_1.htm", "/p/1.htm", "/p/list_2.htm",
-                                                      "/p/list_3.htm", "/p/3.htm"}));
-    EXPECT_EQ(ChapterRows(book.id), "100001|第一章|" + site.Address("/p/1.htm") + "|1|0\n"
-                                    "100002|第三章|" + site.Address("/p/3.htm") + "|1|0\n");
+                                                               "/p/list_3.htm", "/p/3.htm"}));
+    EXPECT_EQ(ChapterRows(book.id), "100001|第一章|" + site.Address("/p/1.htm") +
+                                        "|1|0\n"
+                                        "100002|第三章|" +
+                                        site.Address("/p/3.htm") + "|1|0\n");
 }
 
 TEST_F(EngineTest, NothingToUpdateEndsAtOnce)
@@ -181,7 +195,8 @@ TEST_F(EngineTest, TheSiteWithChapterIdsGetsItsChapterAddressesBuilt)
     engine->ChapterIdHost = site.Host();
     const TMType book = AddBook("书", "/book/12345.html");
     site.SetPage("/book/12345.html",
-                 Utf8ToGb("<!--list--><a chapterId=\"678\" href=\"ignored.htm\">第一章</a><a href=\"x.htm\">无编号</a>\n<!--/list-->"));
+                 Utf8ToGb("<!--list--><a chapterId=\"678\" href=\"ignored.htm\">第一章</a><a "
+                          "href=\"x.htm\">无编号</a>\n<!--/list-->"));
 
     ASSERT_TRUE(RunUpdate([&] { engine->QueueBooks({book}, true); }));
 

@@ -26,7 +26,8 @@ bool Contains(const std::string& text, const std::string& part)
     return text.find(part) != std::string::npos;
 }
 
-FakeNovelSite::Page Answer(int status, std::string body = "", std::vector<std::pair<std::string, std::string>> headers = {})
+FakeNovelSite::Page Answer(int status, std::string body = "",
+                           std::vector<std::pair<std::string, std::string>> headers = {})
 {
     FakeNovelSite::Page page;
     page.status = status;
@@ -263,4 +264,4 @@ TEST(HttpTransport, PostsAFormAndKeepsTheSessionsCookiesUntilCleared)
     EXPECT_EQ(requests[2].cookie, "");
 }
 
-} // namespace
+}  // namespace

@@ -116,7 +116,8 @@ TEST(PoliteFetch, HonoursARetryAfterDateAndSaysWhatItWaitsFor)
     SkippingClock clock;
     PoliteFetch fetch(http, nullptr, clock);
     std::vector<std::string> notices;
-    fetch.SetNoticeSink([&notices](const WaitNotice& notice) { notices.push_back(GbToUtf8(WaitNoticeText(notice))); });
+    fetch.SetNoticeSink(
+        [&notices](const WaitNotice& notice) { notices.push_back(GbToUtf8(WaitNoticeText(notice))); });
     HttpRequest request;
     request.url = site.Address("/page.htm");
     ASSERT_TRUE(fetch.Perform(request).Ok());
@@ -144,11 +145,14 @@ TEST(PoliteFetch, ARetryStartsTheReceiverOverOrGivesUpWhenItCannot)
         file.append(data, size);
         return true;
     };
-    EXPECT_TRUE(fetch.Perform(request, [&] {
-        ++restarts;
-        file.clear();
-        return true;
-    }).Ok());
+    EXPECT_TRUE(fetch
+                    .Perform(request,
+                             [&] {
+                                 ++restarts;
+                                 file.clear();
+                                 return true;
+                             })
+                    .Ok());
     EXPECT_EQ(restarts, 1);
     EXPECT_EQ(file, "<html>done</html>");
 
@@ -217,7 +221,8 @@ TEST(PoliteFetch, KeepsTheIntervalPerHostOnTheSitesOwnClock)
         fetch.SetInterval(0ms);
         const auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(fetch.Perform(request).Ok());
-        otherTook.push_back(std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start));
+        otherTook.push_back(
+            std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - start));
     }
     const auto requests = slow.Requests();
     ASSERT_EQ(requests.size(), 3u);
@@ -242,4 +247,4 @@ TEST(PoliteFetch, WaitNoticesSayWhatTheWaitIsFor)
         EXPECT_EQ(GbToUtf8(WaitNoticeText(c.notice)), c.text);
 }
 
-} // namespace
+}  // namespace

@@ -57,7 +57,8 @@ TEST(RetryPolicy, WaitsAsTheSiteAsksOrTwoThenFourSecondsAtMostThreeTries)
         std::optional<milliseconds> wait;
     } cases[] = {
         {"429 asks for 2 s", Failed(HttpFailure::Status, 429, "2"), 1, false, 2000ms},
-        {"503 asks by date", Failed(HttpFailure::Status, 503, "Sun, 13 Dec 2026 06:00:10 GMT"), 1, false, 10000ms},
+        {"503 asks by date", Failed(HttpFailure::Status, 503, "Sun, 13 Dec 2026 06:00:10 GMT"), 1, false,
+         10000ms},
         {"capped at 5 minutes", Failed(HttpFailure::Status, 429, "100000"), 1, false, 300000ms},
         {"503 without a word", Failed(HttpFailure::Status, 503), 1, false, 2000ms},
         {"then 4 s", Failed(HttpFailure::Status, 503), 2, false, 4000ms},
@@ -112,4 +113,4 @@ TEST(StopSignal, EndsAWaitAtOnceAndStaysStopped)
     EXPECT_FALSE(stop.Stopped());
 }
 
-} // namespace
+}  // namespace

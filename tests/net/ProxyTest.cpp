@@ -79,8 +79,8 @@ TEST(Proxy, AProxyThatIsDownIsNamedInTheError)
         EXPECT_EQ(answer.failure, HttpFailure::Proxy) << k.name;
         EXPECT_TRUE(Contains(answer.error, Utf8ToGb("无法连接 ") + settings.proxy.Describe()))
             << GbToUtf8(answer.error);
-        EXPECT_TRUE(Contains(GbToUtf8(answer.error), std::string(k.name) + " 代理 127.0.0.1:" +
-                                                         std::to_string(settings.proxy.port)));
+        EXPECT_TRUE(Contains(GbToUtf8(answer.error),
+                             std::string(k.name) + " 代理 127.0.0.1:" + std::to_string(settings.proxy.port)));
     }
     EXPECT_TRUE(site.Requests().empty());
 }
@@ -90,7 +90,8 @@ TEST(Proxy, TheProbeSaysWhatHappened)
     FakeNovelSite site;
     site.SetFile("/page.htm", std::string(1234, 'x'), "text/plain");
     ProxyServer proxy(ProxyKind::Http);
-    EXPECT_EQ(GbToUtf8(ProbeConnection(proxy.Settings(), site.Address("/page.htm"))), "成功：HTTP/1.1 200 OK（1234 字节）");
+    EXPECT_EQ(GbToUtf8(ProbeConnection(proxy.Settings(), site.Address("/page.htm"))),
+              "成功：HTTP/1.1 200 OK（1234 字节）");
     ProxySettings down{ProxyKind::Socks5, "127.0.0.1", ProxyServer::FreePort(), "", ""};
     EXPECT_EQ(ProbeConnection(down, site.Address("/page.htm")), Utf8ToGb("无法连接 ") + down.Describe());
     EXPECT_EQ(site.Requests().size(), 1u);
@@ -109,7 +110,8 @@ TEST(ProxySettings, KeptInTheSettingsFileWithTheirPasswordScrambled)
     EXPECT_FALSE(Contains(ReadFileBytes(dir.File("sysset.ini")), "pw"));
 
     // Damaged settings never send requests somewhere unexpected.
-    for (const auto& [key, value] : {std::pair{"port", "99999"}, {"port", "80x"}, {"type", "ftp"}, {"host", ""}}) {
+    for (const auto& [key, value] :
+         {std::pair{"port", "99999"}, {"port", "80x"}, {"type", "ftp"}, {"host", ""}}) {
         ASSERT_TRUE(SaveProxySettings(file, proxy));
         ASSERT_TRUE(file.WriteString("proxy", key, value));
         EXPECT_EQ(LoadProxySettings(file), ProxySettings()) << key << "=" << value;
@@ -117,4 +119,4 @@ TEST(ProxySettings, KeptInTheSettingsFileWithTheirPasswordScrambled)
     EXPECT_FALSE(SaveProxySettings(file, {ProxyKind::Http, "a\nb", 80, "", ""}));
 }
 
-} // namespace
+}  // namespace

@@ -16,7 +16,8 @@ TEST(SiteOptions, KeptPerHostBesideTheLibrary)
     SiteOptionsFile file = SiteOptionsFile::InAppDir();
     EXPECT_TRUE(file.Read("www.a.com").IsDefault());
 
-    const SiteOptions a{1500ms, UserAgentChoices()[1].agent, {"Cookie: x=1; y=2", "Referer: http://www.a.com/"}};
+    const SiteOptions a{
+        1500ms, UserAgentChoices()[1].agent, {"Cookie: x=1; y=2", "Referer: http://www.a.com/"}};
     ASSERT_TRUE(file.Write("www.a.com", a));
     ASSERT_TRUE(file.Write("www.b.com", {250ms, "", {}}));
     EXPECT_EQ(file.Read("www.a.com"), a);
@@ -55,4 +56,4 @@ TEST(SiteOptions, AppliedOnTopOfTheTransportSettings)
     EXPECT_EQ(settings.userAgent, "Mine/1.0");
 }
 
-} // namespace
+}  // namespace

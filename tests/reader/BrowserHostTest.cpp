@@ -115,9 +115,10 @@ TEST(BrowserHost, PageLinksToPriorAndNextPageThroughTheBook)
 {
     ReaderBook book({{1, 1}, {1, 0}, {1, 1}});
     for (int i = 0; i < 3; ++i)
-        WriteFileBytes(book.PagePath(i), "<html><body><a id='prior' href='Prior.htm'>prior</a>"
-                                         "<a id='next' href='Next.htm'>next</a> page " +
-                                             std::to_string(i) + "</body></html>");
+        WriteFileBytes(book.PagePath(i),
+                       "<html><body><a id='prior' href='Prior.htm'>prior</a>"
+                       "<a id='next' href='Next.htm'>next</a> page " +
+                           std::to_string(i) + "</body></html>");
     OpenChapter(book, 0);
     QWebEnginePage* page = PageOf(book);
 
@@ -254,11 +255,13 @@ Promise.all(probes).then(function () {
     OpenChapter(book, 0);
     QWebEnginePage* view = PageOf(book);
     ASSERT_TRUE(WaitUntil([&] { return view->title() == QLatin1String("done"); }, 30000));
-    QJsonObject results =
-        QJsonDocument::fromJson(RunScript(view, QStringLiteral("JSON.stringify(results)")).toString().toUtf8())
-            .object();
+    QJsonObject results = QJsonDocument::fromJson(
+                              RunScript(view, QStringLiteral("JSON.stringify(results)")).toString().toUtf8())
+                              .object();
     SCOPED_TRACE(QJsonDocument(results).toJson().toStdString());
-    auto text = [&](const char* key) { return results.value(QLatin1String(key)).toVariant().toString().toStdString(); };
+    auto text = [&](const char* key) {
+        return results.value(QLatin1String(key)).toVariant().toString().toStdString();
+    };
     EXPECT_EQ(text("fetch"), "failed");
     EXPECT_EQ(text("xhr"), "failed");
     EXPECT_NE(text("socket"), "open");
@@ -284,22 +287,31 @@ TEST(BrowserHost, ALinkTheUserClicksIsFollowedButAClickElsewhereLeadsNowhere)
     RecordingSite site;
     ReaderBook book({{1, 1}});
     // The upper half is a link; a click on the lower half makes the page's script navigate.
-    WriteFileBytes(book.PagePath(0), "<html><body style='margin:0'>"
-        "<a id='go' href='" + site.Base() + "/clicked' style='display:block;height:200px'>go</a>"
-        "<div id='elsewhere' style='height:3000px'>elsewhere</div><script>"
-        "document.getElementById('go').onmouseover = function () { document.title = 'over link'; };"
-        "document.getElementById('elsewhere').onmouseover = function () { document.title = 'over text'; };"
-        "document.getElementById('elsewhere').onclick = function () {"
-        "  document.title = 'clicked text'; location.href = '" + site.Base() + "/scripted'; };"
-        "</script></body></html>");
+    WriteFileBytes(
+        book.PagePath(0),
+        "<html><body style='margin:0'>"
+        "<a id='go' href='" +
+            site.Base() +
+            "/clicked' style='display:block;height:200px'>go</a>"
+            "<div id='elsewhere' style='height:3000px'>elsewhere</div><script>"
+            "document.getElementById('go').onmouseover = function () { document.title = 'over link'; };"
+            "document.getElementById('elsewhere').onmouseover = function () { document.title = 'over text'; "
+            "};"
+            "document.getElementById('elsewhere').onclick = function () {"
+            "  document.title = 'clicked text'; location.href = '" +
+            site.Base() +
+            "/scripted'; };"
+            "</script></body></html>");
     OpenChapter(book, 0);
     QWebEnginePage* page = PageOf(book);
     QWidget* surface = book.view->Browser()->focusProxy();
     auto pointAt = [&](const QPoint& at, const char* title) {
-        return WaitUntil([&] {
-            QTest::mouseMove(surface, at);
-            return page->title() == QLatin1String(title);
-        }, 5000);
+        return WaitUntil(
+            [&] {
+                QTest::mouseMove(surface, at);
+                return page->title() == QLatin1String(title);
+            },
+            5000);
     };
 
     const QPoint onText(100, 300), onLink(100, 100);

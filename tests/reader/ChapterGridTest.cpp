@@ -19,7 +19,8 @@ TEST(ChapterGrid, ShowsTheBooksChaptersWithUnreadOnesInBold)
     const char* captions[] = {"章节名", "下载时间", "原始地址", "address", "name", "nameb", "type", "typeb"};
     ASSERT_EQ(model->columnCount(), 8);
     for (int c = 0; c < 8; ++c) {
-        EXPECT_EQ(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), QString::fromUtf8(captions[c]));
+        EXPECT_EQ(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(),
+                  QString::fromUtf8(captions[c]));
         EXPECT_EQ(book.view->Grid()->isColumnHidden(c), c >= 3) << c;
     }
     EXPECT_EQ(model->index(1, 0).data().toString(), QString::fromUtf8("第2章"));
@@ -70,11 +71,11 @@ TEST(ChapterGrid, RowIndicatorIsAWhiteCellWithSilverFrameAndTheBlankPage)
         const int top = indicator->sectionViewportPosition(row);
         const int bottom = top + indicator->sectionSize(row) - 1;
         SCOPED_TRACE(row);
-        EXPECT_EQ(image.pixel(0, bottom - 1), silver);         // left edge
-        EXPECT_EQ(image.pixel(15, bottom - 1), silver);        // right edge
-        EXPECT_EQ(image.pixel(8, bottom), silver);             // bottom edge
-        EXPECT_EQ(image.pixel(1, bottom - 1), white);          // inside
-        EXPECT_EQ(image.pixel(1, top), white);                 // no top edge
+        EXPECT_EQ(image.pixel(0, bottom - 1), silver);   // left edge
+        EXPECT_EQ(image.pixel(15, bottom - 1), silver);  // right edge
+        EXPECT_EQ(image.pixel(8, bottom), silver);       // bottom edge
+        EXPECT_EQ(image.pixel(1, bottom - 1), white);    // inside
+        EXPECT_EQ(image.pixel(1, top), white);           // no top edge
         // The sheet's top edge is the picture's second line: one pixel below the cell's top.
         EXPECT_EQ(image.pixel(6, top + 1), white);
         EXPECT_EQ(image.pixel(6, top + 2), qRgb(0x80, 0x80, 0x80));

@@ -124,9 +124,11 @@ TEST(ReadMarks, MenuOpensOnlyWhileTheEngineIsIdle)
             out << (a->isSeparator() ? QStringLiteral("-") : a->text());
         return out.join(QLatin1Char(','));
     };
-    EXPECT_EQ(captions(menu), QString::fromUtf8("跳至未读章节,-,标记更改,-,重新下载,删除选中章节,重新生成目录"));
+    EXPECT_EQ(captions(menu),
+              QString::fromUtf8("跳至未读章节,-,标记更改,-,重新下载,删除选中章节,重新生成目录"));
     EXPECT_EQ(captions(menu->marks),
-              QString::fromUtf8("标记为未读,标记为已读,-,全部标记为未读,全部标记为已读,-,以下标记为未读,以上标记为已读"));
+              QString::fromUtf8(
+                  "标记为未读,标记为已读,-,全部标记为未读,全部标记为已读,-,以下标记为未读,以上标记为已读"));
     EXPECT_EQ(captions(menu->refetch), QString::fromUtf8("章节内容,空白章节,缺图章节"));
 
     menu->refetchContent->trigger();
@@ -134,10 +136,9 @@ TEST(ReadMarks, MenuOpensOnlyWhileTheEngineIsIdle)
     menu->refetchMissingPictures->trigger();
     menu->regenerateList->trigger();
     EXPECT_EQ(book.host.commands,
-              std::vector<ChapterEngineCommand>({ChapterEngineCommand::RefetchSelected,
-                                                 ChapterEngineCommand::RefetchBlank,
-                                                 ChapterEngineCommand::RefetchMissingPictures,
-                                                 ChapterEngineCommand::RegenerateList}));
+              std::vector<ChapterEngineCommand>(
+                  {ChapterEngineCommand::RefetchSelected, ChapterEngineCommand::RefetchBlank,
+                   ChapterEngineCommand::RefetchMissingPictures, ChapterEngineCommand::RegenerateList}));
 }
 
 TEST(ReadMarks, AWriteThatFailsIsNotCounted)

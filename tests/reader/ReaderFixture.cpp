@@ -26,15 +26,16 @@ void Run(DbConnection& db, const SqlStatement& statement)
 
 std::string ChapterPage(int i)
 {
-    return Utf8ToGb("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
-                    "<title>第" + std::to_string(i + 1) + "章</title></head><body><p>第" +
-                    std::to_string(i + 1) + "章的正文。</p></body></html>");
+    return Utf8ToGb(
+        "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
+        "<title>第" +
+        std::to_string(i + 1) + "章</title></head><body><p>第" + std::to_string(i + 1) +
+        "章的正文。</p></body></html>");
 }
 
 }  // namespace
 
-ReaderBook::ReaderBook(const std::vector<ChapterSpec>& specs, bool show)
-    : chapters(db, "booktit", "id")
+ReaderBook::ReaderBook(const std::vector<ChapterSpec>& specs, bool show) : chapters(db, "booktit", "id")
 {
     const std::string file = dir.File(kDatabaseFileName);
     if (!CreateDatabaseFile(file, kDatabasePassword) || !db.Open(file, kDatabasePassword))

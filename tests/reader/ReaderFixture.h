@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "support/ScriptedPrompts.h"
-#include "support/TempAppDir.h"
 #include "db/DbConnection.h"
 #include "db/DbDataSet.h"
 #include "reader/ReaderHost.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TempAppDir.h"
 
 class TReaderView;
 class QWebEnginePage;

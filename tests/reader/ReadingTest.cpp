@@ -6,13 +6,13 @@
 #include <QSplitterHandle>
 #include <QTableView>
 #include <QTest>
-#include <QWebEngineView>
 #include <QWebEnginePage>
+#include <QWebEngineView>
 
 #include "ReaderFixture.h"
-#include "support/TempAppDir.h"
 #include "reader/ReadingToolbar.h"
 #include "reader/TReaderView.h"
+#include "support/TempAppDir.h"
 #include "toolkit/TextCodec.h"
 
 TEST(Reading, ClickShowsStoredChaptersAndMarksThemReadOnce)
@@ -192,8 +192,10 @@ TEST(Reading, HomeAndTheEngineButtons)
     QStringList hints;
     for (QAction* a : bar->actions())
         hints << a->toolTip();
-    EXPECT_EQ(hints.join(QLatin1Char(',')),
-              QString::fromUtf8("最大化,后退,前进,刷新,主页,重新下载本章内容,跳至未读章节,上一章,下一章,目录页,打开外部连接"));
+    EXPECT_EQ(
+        hints.join(QLatin1Char(',')),
+        QString::fromUtf8(
+            "最大化,后退,前进,刷新,主页,重新下载本章内容,跳至未读章节,上一章,下一章,目录页,打开外部连接"));
     for (QAction* a : bar->actions())
         EXPECT_TRUE(a->text().isEmpty() && !a->icon().isNull()) << a->toolTip().toStdString();
 }
@@ -203,7 +205,9 @@ TEST(Reading, BackForwardAndReloadShowThePagesOfTheHistory)
     ReaderBook book({{1, 1}, {1, 1}});
     ReadingToolbar* bar = book.view->Toolbar();
     QWebEnginePage* page = book.view->Browser()->page();
-    auto bodyText = [&] { return RunScript(page, QStringLiteral("document.body ? document.body.innerText : ''")).toString(); };
+    auto bodyText = [&] {
+        return RunScript(page, QStringLiteral("document.body ? document.body.innerText : ''")).toString();
+    };
 
     book.ClickRow(0);
     ASSERT_TRUE(WaitForPage(page, book.PageUrl(0)));

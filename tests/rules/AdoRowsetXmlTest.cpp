@@ -32,9 +32,8 @@ TEST(AdoRowsetXml, ValuesComeBackByteForByte)
           "xmlns:rs=\"urn:schemas-microsoft-com:rowset\"", "xmlns:z=\"#RowsetSchema\"",
           "<s:Schema id=\"RowsetSchema\">", "<s:ElementType name=\"row\"",
           "<s:AttributeType name=\"cid\" rs:number=\"1\"", "<s:datatype dt:type=\"int\"",
-          "<s:AttributeType name=\"dellink\" rs:number=\"4\"", "<s:datatype dt:type=\"string\"",
-          "<rs:data>", "<z:row cid=\"1\"", "&#13;&#10;", "&#9;", "&quot;&lt;&amp;&gt;'",
-          "起点中文网", "𠀀😀"})
+          "<s:AttributeType name=\"dellink\" rs:number=\"4\"", "<s:datatype dt:type=\"string\"", "<rs:data>",
+          "<z:row cid=\"1\"", "&#13;&#10;", "&#9;", "&quot;&lt;&amp;&gt;'", "起点中文网", "𠀀😀"})
         EXPECT_NE(xml.find(piece), std::string::npos) << piece << "\n" << xml;
     const size_t second = xml.find("<z:row cid=\"2\"");
     const std::string row = xml.substr(second, xml.find("/>", second) - second);
@@ -54,8 +53,8 @@ TEST(AdoRowsetXml, ColumnNamesThatAreNoXmlNamesTravelAsAliases)
 
 TEST(AdoRowsetXml, ReadsWhatAdoWrites)
 {
-    for (const std::string& file : {std::string(kAdoRuleFile), WithCrLf(kAdoRuleFile),
-                                    "\xEF\xBB\xBF" + std::string(kAdoRuleFile)}) {
+    for (const std::string& file :
+         {std::string(kAdoRuleFile), WithCrLf(kAdoRuleFile), "\xEF\xBB\xBF" + std::string(kAdoRuleFile)}) {
         EXPECT_EQ(Dump(ReadRowsetXml(file)),
                   "cid# name yuming mlstart mlend nrstart nrend delword dellink \n"
                   "[3][起点中文][www.qidian.com][<div class=\"list\">][</div>][<div id='content'>][</div>]"
@@ -100,7 +99,8 @@ TEST(AdoRowsetXml, SchemaVariantsAndPendingChanges)
          "<x:Schema id='RowsetSchema'><x:ElementType name='row'><x:AttributeType name='a'/>"
          "</x:ElementType></x:Schema>",
          "a \n[1]\n"},
-        {"no rows at all", "<x:Schema id='RowsetSchema'><x:ElementType name='row'><x:AttributeType name='a'/>"
+        {"no rows at all",
+         "<x:Schema id='RowsetSchema'><x:ElementType name='row'><x:AttributeType name='a'/>"
          "</x:ElementType></x:Schema><r:data/>",
          "a \n"},
     };
@@ -113,8 +113,9 @@ TEST(AdoRowsetXml, RefusesWhatIsNotThatForm)
     const std::string schema =
         "<s:Schema id='RowsetSchema'><s:ElementType name='row'><s:AttributeType name='a'/>"
         "</s:ElementType></s:Schema>";
-    const std::string ns = " xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' "
-                           "xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'";
+    const std::string ns =
+        " xmlns:s='uuid:BDC6E3F0-6DA3-11d1-A2A3-00AA00C14882' "
+        "xmlns:rs='urn:schemas-microsoft-com:rowset' xmlns:z='#RowsetSchema'";
     struct Case {
         std::string bytes;
         const char* reason;  // part of the reason, UTF-8

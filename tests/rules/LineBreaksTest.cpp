@@ -10,12 +10,8 @@ TEST(LineBreaks, AValueWrittenOnWindowsKeepsItsCrLf)
         const char* original;
         const char* stored;
     } cases[] = {
-        {"a\nb\nc", "x\r\ny", "a\r\nb\r\nc"},
-        {"a\nb", "x\ny", "a\nb"},
-        {"a\nb", "", "a\nb"},
-        {"a\r\nb\nc", "x\r\ny", "a\r\nb\r\nc"},
-        {"\n", "\r\n", "\r\n"},
-        {"", "\r\n", ""},
+        {"a\nb\nc", "x\r\ny", "a\r\nb\r\nc"},   {"a\nb", "x\ny", "a\nb"}, {"a\nb", "", "a\nb"},
+        {"a\r\nb\nc", "x\r\ny", "a\r\nb\r\nc"}, {"\n", "\r\n", "\r\n"},   {"", "\r\n", ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(WithLineBreaksOf(c.edited, c.original), c.stored) << c.edited;

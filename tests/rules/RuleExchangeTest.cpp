@@ -48,8 +48,10 @@ protected:
         ASSERT_TRUE(ExecSql(query, Sql::InsertRuleColumns(Values(texts))));
     }
     std::string Table() { return Dump(ReadRuleRowset(connection)); }
-    fs::path FileNamed(const char* utf8) { return fs::path(dir.Path()) / fs::path(std::u8string(
-                                                     reinterpret_cast<const char8_t*>(utf8))); }
+    fs::path FileNamed(const char* utf8)
+    {
+        return fs::path(dir.Path()) / fs::path(std::u8string(reinterpret_cast<const char8_t*>(utf8)));
+    }
 
     ScriptedPrompts prompts;
 };
@@ -159,9 +161,10 @@ TEST_F(RuleExchangeTest, AFailureInTheMiddleLeavesTheTableExactlyAsItWas)
 {
     AddRule({"甲", "a.example", "keep"});
     AddRule({"乙", "b.example", "keep"});
-    ASSERT_TRUE(ExecSql(query, {"CREATE TRIGGER refuse BEFORE INSERT ON webinfo WHEN NEW.yuming='bad.example' "
-                                "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END",
-                                {}}));
+    ASSERT_TRUE(
+        ExecSql(query, {"CREATE TRIGGER refuse BEFORE INSERT ON webinfo WHEN NEW.yuming='bad.example' "
+                        "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END",
+                        {}}));
     const std::string before = Table();
     Rowset file;
     file.columns = {{"cid", true}, {"name", false}, {"yuming", false}, {"mlstart", false}};

@@ -6,7 +6,10 @@
 #include "toolkit/TextCodec.h"
 
 // UTF-8 literal to the program's 8-bit text.
-inline std::string G(const char* utf8) { return Utf8ToGb(utf8); }
+inline std::string G(const char* utf8)
+{
+    return Utf8ToGb(utf8);
+}
 
 // The columns, then one line per row; "~" for NULL. In UTF-8, for readable failures.
 inline std::string Dump(const Rowset& rowset)

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -56,15 +56,20 @@ TEST(RuleTrialTest, FailuresSayWhatToChange)
         const char* context;  // part of the page's text shown, "" when none
     };
     const Case cases[] = {
-        {"start marker not on the page", [](TMGzin& r) { r.mlstart = "<dl id=\"lists\">"; }, TrialFailure::StartMarkerMissing,
-         "没有找到目录开始标志", "<dl id=\"list\">"},
-        {"end marker not after the start", [](TMGzin& r) { r.mlend = "</ul>"; }, TrialFailure::EndMarkerMissing,
-         "没有找到目录结束标志", "第1章 标题"},
-        {"markers around no links", [](TMGzin& r) { r.mlstart = "<div id=\"footer\">"; r.mlend = "</div>"; },
+        {"start marker not on the page", [](TMGzin& r) { r.mlstart = "<dl id=\"lists\">"; },
+         TrialFailure::StartMarkerMissing, "没有找到目录开始标志", "<dl id=\"list\">"},
+        {"end marker not after the start", [](TMGzin& r) { r.mlend = "</ul>"; },
+         TrialFailure::EndMarkerMissing, "没有找到目录结束标志", "第1章 标题"},
+        {"markers around no links",
+         [](TMGzin& r) {
+             r.mlstart = "<div id=\"footer\">";
+             r.mlend = "</div>";
+         },
          TrialFailure::NoLinks, "没有章节链接", ""},
         {"word pattern rejected", [](TMGzin& r) { r.delword = "ab(c"; }, TrialFailure::RejectedPattern,
          "需去除字符串", ""},
-        {"link pattern rejected", [](TMGzin& r) { r.dellink = "[x"; }, TrialFailure::RejectedPattern, "offset", ""},
+        {"link pattern rejected", [](TMGzin& r) { r.dellink = "[x"; }, TrialFailure::RejectedPattern,
+         "offset", ""},
         {"content start marker not on the chapter", [](TMGzin& r) { r.nrstart = "<div id=\"text\">"; },
          TrialFailure::ContentMarkersMissing, "没有找到内容开始标志", "<div id=\"content\">"},
         {"content end marker not after the start", [](TMGzin& r) { r.nrend = "</article>"; },
@@ -76,8 +81,10 @@ TEST(RuleTrialTest, FailuresSayWhatToChange)
         HttpPageSource source{HttpSettings{}};
         const TrialReport report = RuleTrial(source).Run(rule, book.Toc());
         EXPECT_EQ(report.failure, c.failure) << c.name << ": " << G(report.message);
-        EXPECT_NE(G(report.message).find(c.message), std::string::npos) << c.name << ": " << G(report.message);
-        EXPECT_NE(G(report.context).find(c.context), std::string::npos) << c.name << ": " << G(report.context);
+        EXPECT_NE(G(report.message).find(c.message), std::string::npos)
+            << c.name << ": " << G(report.message);
+        EXPECT_NE(G(report.context).find(c.context), std::string::npos)
+            << c.name << ": " << G(report.context);
         EXPECT_NE(G(TrialReportText(report)).find("试采失败"), std::string::npos) << c.name;
     }
 }
@@ -137,7 +144,8 @@ TEST(RuleTrialTest, AProposalIsTriedAtOnceAndSkipsChaptersThatDoNotAnswer)
     EXPECT_EQ(proposal.trial.links.size(), 12u);
     EXPECT_EQ(proposal.trial.chapterAddress, book.site.Address("/book/12/1002.html"));
     const std::vector<std::string> paths = book.site.RequestedPaths();
-    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/book/12/1004.html"), 1) << "three chapters that answered";
+    EXPECT_EQ(std::count(paths.begin(), paths.end(), "/book/12/1004.html"), 1)
+        << "three chapters that answered";
 
     FakeNovelSite empty;
     empty.SetPage("/book/1/", U("<html><body><p>没有目录</p><a href=\"/\">首页</a></body></html>"));

@@ -26,17 +26,20 @@ inline std::string Contents(int chapters)
 {
     std::string list;
     for (int n = 1; n <= chapters; ++n)
-        list += "<dd><a href=\"/book/12/" + std::to_string(1000 + n) + ".html\">" + U("第" + std::to_string(n) + "章 标题") +
-                "</a></dd>\n";
+        list += "<dd><a href=\"/book/12/" + std::to_string(1000 + n) + ".html\">" +
+                U("第" + std::to_string(n) + "章 标题") + "</a></dd>\n";
     list += "<dd><a href=\"/ad/buy.html\">" + U("充值") + "</a></dd>\n";
-    return U("<html><body><div class=\"nav\"><a href=\"/\">首页</a></div>\n<div id=\"info\"><h1>测试之书</h1></div>\n"
-             "<dl id=\"list\">\n") + list + U("</dl>\n<div id=\"footer\">版权所有</div></body></html>");
+    return U("<html><body><div class=\"nav\"><a href=\"/\">首页</a></div>\n<div "
+             "id=\"info\"><h1>测试之书</h1></div>\n"
+             "<dl id=\"list\">\n") +
+           list + U("</dl>\n<div id=\"footer\">版权所有</div></body></html>");
 }
 
 inline std::string ChapterPage(const std::string& body)
 {
-    return U("<html><body><div class=\"bookname\"><h1>章节</h1><a href=\"/\">上一章</a></div>\n<div id=\"content\">") + body +
-           U("</div>\n<div class=\"bottem\">读者评论</div></body></html>");
+    return U("<html><body><div class=\"bookname\"><h1>章节</h1><a href=\"/\">上一章</a></div>\n<div "
+             "id=\"content\">") +
+           body + U("</div>\n<div class=\"bottem\">读者评论</div></body></html>");
 }
 
 inline TMGzin GoodRule()

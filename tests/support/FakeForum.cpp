@@ -74,10 +74,7 @@ public:
 
     bool is_readable() const override { return Wait(POLLIN); }
     bool is_writable() const override { return Wait(POLLOUT); }
-    ssize_t read(char* ptr, size_t size) override
-    {
-        return is_readable() ? ::recv(sock_, ptr, size, 0) : -1;
-    }
+    ssize_t read(char* ptr, size_t size) override { return is_readable() ? ::recv(sock_, ptr, size, 0) : -1; }
     ssize_t write(const char* ptr, size_t size) override
     {
         std::string data(ptr, size);
@@ -154,31 +151,40 @@ std::string MessagePage(const std::string& alertClass, const std::string& messag
 {
     std::string page = Head("提示信息", utf8);
     page += "<div id=\"header\"><h2><a href=\"index.php\">Discuz! Board</a></h2><div id=\"umenu\">";
-    page += member ? "<a href=\"memcp.php\">控制面板</a> <a href=\"logging.php?action=logout&amp;formhash=x\">退出</a>"
+    page += member ? "<a href=\"memcp.php\">控制面板</a> <a "
+                     "href=\"logging.php?action=logout&amp;formhash=x\">退出</a>"
                    : "<a href=\"register.php\">注册</a> <a href=\"logging.php?action=login\">登录</a>";
-    page += "</div></div><div id=\"nav\"><a href=\"index.php\">Discuz! Board</a> &raquo; 提示信息</div>"
-            "<div id=\"wrap\" class=\"wrap s_clear\"><div class=\"box message\"><h1>Discuz! Board 提示信息</h1>"
-            "<div class=\"" + alertClass + "\"><p>" + message + "</p>";
+    page +=
+        "</div></div><div id=\"nav\"><a href=\"index.php\">Discuz! Board</a> &raquo; 提示信息</div>"
+        "<div id=\"wrap\" class=\"wrap s_clear\"><div class=\"box message\"><h1>Discuz! Board 提示信息</h1>"
+        "<div class=\"" +
+        alertClass + "\"><p>" + message + "</p>";
     if (!forward.empty())
-        page += "<p class=\"alert_btnleft\"><a href=\"" + forward + "\">如果您的浏览器没有自动跳转，请点击这里</a></p>";
+        page += "<p class=\"alert_btnleft\"><a href=\"" + forward +
+                "\">如果您的浏览器没有自动跳转，请点击这里</a></p>";
     else
-        page += "<p class=\"alert_btnleft\"><a href=\"javascript:history.back()\">[ 点击这里返回上一页 ]</a></p>";
+        page +=
+            "<p class=\"alert_btnleft\"><a href=\"javascript:history.back()\">[ 点击这里返回上一页 ]</a></p>";
     return InEdition(page + "</div></div></div></body></html>", utf8);
 }
 
 std::string LoginPage(bool complete, bool utf8, size_t padding)
 {
     std::string page = Head("会员登录", utf8) + (padding ? "<!--" + std::string(padding, 'x') + "-->" : "") +
-        "<form method=\"post\" name=\"login\" id=\"loginform\" "
-        "action=\"logging.php?action=login&amp;loginsubmit=true\">"
-        "<input type=\"hidden\" name=\"formhash\" value=\"" + std::string(FakeForum::kFormHash) + "\" />"
-        "<input type=\"hidden\" name=\"referer\" value=\"index.php\" />";
+                       "<form method=\"post\" name=\"login\" id=\"loginform\" "
+                       "action=\"logging.php?action=login&amp;loginsubmit=true\">"
+                       "<input type=\"hidden\" name=\"formhash\" value=\"" +
+                       std::string(FakeForum::kFormHash) +
+                       "\" />"
+                       "<input type=\"hidden\" name=\"referer\" value=\"index.php\" />";
     if (complete)
-        page += "<input type=\"checkbox\" class=\"checkbox\" name=\"cookietime\" id=\"cookietime\" "
-                "value=\"2592000\" /> 记住我的登录状态";
-    page += "<input type=\"text\" name=\"username\" /><input type=\"password\" name=\"password\" />"
-            "<button type=\"submit\" name=\"loginsubmit\" value=\"true\">会员登录</button>"
-            "</form></body></html>";
+        page +=
+            "<input type=\"checkbox\" class=\"checkbox\" name=\"cookietime\" id=\"cookietime\" "
+            "value=\"2592000\" /> 记住我的登录状态";
+    page +=
+        "<input type=\"text\" name=\"username\" /><input type=\"password\" name=\"password\" />"
+        "<button type=\"submit\" name=\"loginsubmit\" value=\"true\">会员登录</button>"
+        "</form></body></html>";
     return InEdition(page, utf8);
 }
 
@@ -189,14 +195,20 @@ std::string PostPage(bool loggedIn, const std::string& formhash)
     std::string page =
         "<html><head><meta charset=\"utf-8\"><title>发新话题 - Discuz! Board</title></head><body>"
         "<form id=\"searchform\" method=\"post\" action=\"search.php\">"
-        "<input type=\"hidden\" name=\"formhash\" value=\"" + formhash + "\" /></form>";
+        "<input type=\"hidden\" name=\"formhash\" value=\"" +
+        formhash + "\" /></form>";
     if (loggedIn)
-        page += "<form method=\"post\" id=\"postform\" "
-                "action=\"post.php?action=newthread&amp;fid=2&amp;extra=&amp;topicsubmit=yes\">"
-                "<input type=\"hidden\" name=\"formhash\" id=\"formhash\" value=\"" + formhash + "\" />"
-                "<input type=\"hidden\" name=\"posttime\" id=\"posttime\" value=\"" + kPostTime + "\" />"
-                "<input type=\"hidden\" name=\"wysiwyg\" id=\"wysiwyg\" value=\"1\" />"
-                "<input type=\"text\" name=\"subject\" /><textarea name=\"message\"></textarea></form>";
+        page +=
+            "<form method=\"post\" id=\"postform\" "
+            "action=\"post.php?action=newthread&amp;fid=2&amp;extra=&amp;topicsubmit=yes\">"
+            "<input type=\"hidden\" name=\"formhash\" id=\"formhash\" value=\"" +
+            formhash +
+            "\" />"
+            "<input type=\"hidden\" name=\"posttime\" id=\"posttime\" value=\"" +
+            kPostTime +
+            "\" />"
+            "<input type=\"hidden\" name=\"wysiwyg\" id=\"wysiwyg\" value=\"1\" />"
+            "<input type=\"text\" name=\"subject\" /><textarea name=\"message\"></textarea></form>";
     else
         page += "<p>您无权进行当前操作，请先 <a href=\"logging.php?action=login\">登录</a></p>";
     return page + "</body></html>";
@@ -212,12 +224,16 @@ size_t SubjectBytes(std::string subject)
     subject.erase(last == std::string::npos ? 0 : last + 1);
     std::string escaped;
     for (char c : subject)
-        escaped += c == '&' ? "&amp;" : c == '"' ? "&quot;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+        escaped += c == '&'   ? "&amp;"
+                   : c == '"' ? "&quot;"
+                   : c == '<' ? "&lt;"
+                   : c == '>' ? "&gt;"
+                              : std::string(1, c);
     static const std::regex entity("&amp;(#(\\d{3,5}|x[a-fA-F0-9]{4});)");
     return std::regex_replace(escaped, entity, "&$1").size();
 }
 
-} // namespace
+}  // namespace
 
 std::string FakeForum::Request::Field(const std::string& name) const
 {
@@ -254,7 +270,8 @@ FakeForum::FakeForum() : server_(std::make_unique<ForumServer>())
     };
     // Under the lock.
     auto loggedIn = [this](const Request& r) {
-        return r.cookie.find(std::string(kAuthCookie) + std::to_string(sessionGeneration_)) != std::string::npos;
+        return r.cookie.find(std::string(kAuthCookie) + std::to_string(sessionGeneration_)) !=
+               std::string::npos;
     };
     auto asReceived = [this](const std::string& text8bit) { return utf8_ ? GbToUtf8(text8bit) : text8bit; };
 
@@ -267,8 +284,9 @@ FakeForum::FakeForum() : server_(std::make_unique<ForumServer>())
         const Request r = record(req);
         std::lock_guard lock(mutex_);
         if (loginStrikes_ > 0 && failedLogins_ >= loginStrikes_) {
-            res.set_content(MessagePage("alert_error", "密码错误次数过多，请 15 分钟后重新登录", false, utf8_),
-                            ContentType(utf8_));
+            res.set_content(
+                MessagePage("alert_error", "密码错误次数过多，请 15 分钟后重新登录", false, utf8_),
+                ContentType(utf8_));
             return;
         }
         const bool accepted = r.Field("formhash") == kFormHash && r.Field("username") == asReceived(user_) &&
@@ -276,12 +294,14 @@ FakeForum::FakeForum() : server_(std::make_unique<ForumServer>())
         if (accepted) {
             res.set_header("Set-Cookie", std::string(kAuthCookie) + std::to_string(sessionGeneration_) +
                                              "; path=/; httponly");
-            res.set_content(InEdition("<p>欢迎您回来，" + GbToUtf8(user_) + "。现在将转入登录前页面。</p>", utf8_),
-                            ContentType(utf8_));
+            res.set_content(
+                InEdition("<p>欢迎您回来，" + GbToUtf8(user_) + "。现在将转入登录前页面。</p>", utf8_),
+                ContentType(utf8_));
         } else {
             ++failedLogins_;
-            res.set_content(InEdition("<p>密码错误，您可以 <a href=\"logging.php?action=login\">重新登录</a></p>", utf8_),
-                            ContentType(utf8_));
+            res.set_content(
+                InEdition("<p>密码错误，您可以 <a href=\"logging.php?action=login\">重新登录</a></p>", utf8_),
+                ContentType(utf8_));
         }
     });
     s.Get("/post.php", [this, record, loggedIn](const httplib::Request& req, httplib::Response& res) {
@@ -303,7 +323,8 @@ FakeForum::FakeForum() : server_(std::make_unique<ForumServer>())
         // In the order newthread checks them.
         if (!member)
             return refuse("您无权进行当前操作，请先登录。");
-        if (r.Field("formhash") != (memberFormHash_ ? kMemberFormHash : kFormHash) || r.Field("posttime") != kPostTime)
+        if (r.Field("formhash") != (memberFormHash_ ? kMemberFormHash : kFormHash) ||
+            r.Field("posttime") != kPostTime)
             return refuse("您的请求来路不正确，无法提交。");
         const std::string subject = r.Field("subject"), message = r.Field("message");
         if (subject.empty() || message.empty())
@@ -311,10 +332,12 @@ FakeForum::FakeForum() : server_(std::make_unique<ForumServer>())
         if (SubjectBytes(subject) > 80)
             return refuse("对不起，您的标题超过 80 个字符，请返回修改标题长度。");
         if (maxMessageBytes_ > 0 && message.size() > maxMessageBytes_)
-            return refuse("对不起，您的帖子超过 " + std::to_string(maxMessageBytes_) + " 个字符的限制，请返回修改。");
+            return refuse("对不起，您的帖子超过 " + std::to_string(maxMessageBytes_) +
+                          " 个字符的限制，请返回修改。");
         const auto now = std::chrono::steady_clock::now();
         if (floodSeconds_ > 0 && anyTopic_ && now - lastTopic_ < std::chrono::seconds(floodSeconds_))
-            return refuse("对不起，您两次发表间隔少于 " + std::to_string(floodSeconds_) + " 秒，请不要灌水！", "alert_info");
+            return refuse("对不起，您两次发表间隔少于 " + std::to_string(floodSeconds_) + " 秒，请不要灌水！",
+                          "alert_info");
         if (threadTypeRequired_)
             return refuse("您没有选择主题的类别，请返回修改。");
 
@@ -327,9 +350,10 @@ FakeForum::FakeForum() : server_(std::make_unique<ForumServer>())
             changed_.wait_for(lock, std::chrono::seconds(30), [this] { return released_; });
         }
         if (moderation_) {
-            res.set_content(MessagePage("alert_right", "管理员设置了对新主题进行审核，您的帖子通过审核后才会显示。", true,
-                                        utf8_, "forumdisplay.php?fid=2"),
-                            ContentType(utf8_));
+            res.set_content(
+                MessagePage("alert_right", "管理员设置了对新主题进行审核，您的帖子通过审核后才会显示。", true,
+                            utf8_, "forumdisplay.php?fid=2"),
+                ContentType(utf8_));
             return;
         }
         const std::string topic = "viewthread.php?tid=" + std::to_string(topics_.size()) + "&extra=page%3D1";
@@ -338,7 +362,8 @@ FakeForum::FakeForum() : server_(std::make_unique<ForumServer>())
             res.set_content(InEdition("<p>非常感谢，您的主题已经发布</p>", utf8_), ContentType(utf8_));
             break;
         case TopicAnswer::SuccessPage:
-            res.set_content(MessagePage("alert_right", "非常感谢，您的主题已经发布，现在将转入主题页。", true, utf8_, topic),
+            res.set_content(MessagePage("alert_right", "非常感谢，您的主题已经发布，现在将转入主题页。", true,
+                                        utf8_, topic),
                             ContentType(utf8_));
             break;
         case TopicAnswer::MovedTemporarily:

@@ -34,8 +34,8 @@ class FakeForum {
 public:
     struct Request {
         std::string method;
-        std::string target;  // path and query
-        std::string body;    // as sent
+        std::string target;                                       // path and query
+        std::string body;                                         // as sent
         std::vector<std::pair<std::string, std::string>> fields;  // decoded form fields, in order
         std::string cookie, userAgent, accept, contentType;
         std::string Field(const std::string& name) const;
@@ -48,7 +48,16 @@ public:
     // SuccessPage: the default template's message page; MovedTemporarily, Found, SeeOther: a
     // redirect to the topic with that status line; RedirectElsewhere: to the board's list;
     // UnknownPage: a 200 page without any message; NotFound: 404.
-    enum class TopicAnswer { Page, MovedTemporarily, NotFound, Found, SeeOther, SuccessPage, RedirectElsewhere, UnknownPage };
+    enum class TopicAnswer {
+        Page,
+        MovedTemporarily,
+        NotFound,
+        Found,
+        SeeOther,
+        SuccessPage,
+        RedirectElsewhere,
+        UnknownPage
+    };
 
     static constexpr const char* kFormHash = "8f3a2b1c";        // a guest's, on the login page
     static constexpr const char* kMemberFormHash = "5d7e9c04";  // the member's, with SetMemberFormHash

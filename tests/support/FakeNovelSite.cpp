@@ -23,8 +23,8 @@ struct Connection {
     int requests = 0;
     // Replaces parts of the next status line written ("" keeps the part).
     std::string protocol, reason;
-    bool reset = false;       // the answer is dropped and the connection reset
-    std::size_t logged = 0;   // the request log's entry of the request in hand, plus one
+    bool reset = false;      // the answer is dropped and the connection reset
+    std::size_t logged = 0;  // the request log's entry of the request in hand, plus one
 };
 
 // The connection the current server thread is serving.
@@ -133,7 +133,7 @@ private:
     Connection& connection_;
 };
 
-} // namespace
+}  // namespace
 
 class FakeNovelSite::Server : public httplib::Server {
 public:
@@ -282,9 +282,9 @@ void FakeNovelSite::SetSequence(const std::string& path, std::vector<Page> pages
 std::string FakeNovelSite::Request::Header(const std::string& name) const
 {
     for (const auto& [key, value] : headers)
-        if (key.size() == name.size() &&
-            std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        if (key.size() == name.size() && std::equal(key.begin(), key.end(), name.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
             }))
             return value;
     return {};
@@ -461,12 +461,11 @@ void FakeNovelSite::Answer(const httplib::Request& request, httplib::Response& r
         if (!packed.empty())
             response.set_header("Content-Encoding", "gzip");
         auto body = std::make_shared<const std::string>(packed.empty() ? page->body : std::move(packed));
-        response.set_content_provider(
-            body->size(), page->contentType.c_str(),
-            [body](size_t offset, size_t length, httplib::DataSink& sink) {
-                sink.write(body->data() + offset, length);
-                return true;
-            });
+        response.set_content_provider(body->size(), page->contentType.c_str(),
+                                      [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                          sink.write(body->data() + offset, length);
+                                          return true;
+                                      });
     }
     connection.protocol = page->protocol;
     connection.reason = page->reason;

@@ -26,7 +26,7 @@ namespace httplib {
 class Server;
 struct Request;
 struct Response;
-}
+}  // namespace httplib
 
 class FakeNovelSite {
 public:
@@ -45,7 +45,7 @@ public:
         int trickleMs = 0;
     };
     struct Request {
-        std::string path;            // path and query, as requested
+        std::string path;  // path and query, as requested
         std::string userAgent;
         std::string acceptEncoding;  // empty when the header was not sent
         int connection = 0;          // 1 for the first connection the site accepted, and so on

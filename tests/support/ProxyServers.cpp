@@ -42,7 +42,7 @@ bool Accepts(int port)
     return connected;
 }
 
-} // namespace
+}  // namespace
 
 int ProxyServer::FreePort()
 {

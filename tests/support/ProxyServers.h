@@ -6,8 +6,8 @@
 //   ProxyServer proxy(ProxyKind::Socks5, "me", "secret");
 //   HttpSettings settings;
 //   settings.proxy = proxy.Settings();  // kind, host and port; credentials are the test's
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 #include "net/ProxySettings.h"
 

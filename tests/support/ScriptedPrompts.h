@@ -13,8 +13,8 @@ public:
         std::string text;
     };
 
-    std::deque<bool> yesNoAnswers;      // empty: answer no
-    std::deque<std::string> textAnswers;  // empty: cancel
+    std::deque<bool> yesNoAnswers;                  // empty: answer no
+    std::deque<std::string> textAnswers;            // empty: cancel
     std::deque<std::filesystem::path> fileAnswers;  // empty: cancel
     std::vector<Shown> shown;
 
@@ -48,7 +48,10 @@ public:
         proposedFiles.push_back(proposed);
         return NextFile("save", caption);
     }
-    std::filesystem::path AskFolder(const std::string& caption) override { return NextFile("folder", caption); }
+    std::filesystem::path AskFolder(const std::string& caption) override
+    {
+        return NextFile("folder", caption);
+    }
 
     std::vector<std::filesystem::path> proposedFiles;  // what each save dialog proposed
 

@@ -51,7 +51,7 @@ private:
     void (*oldHandler_)(int) = nullptr;
 };
 
-} // namespace
+}  // namespace
 
 TEST(AtomicFile, CreatesAndReplacesLeavingNothingBehind)
 {

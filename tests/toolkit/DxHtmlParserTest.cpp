@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "support/TempAppDir.h"
+#include "toolkit/TextCodec.h"
 #include "toolkit/html/DxHtmlParser.h"
 #include "toolkit/html/HtmlNesting.h"
 #include "toolkit/html/HtmlTree.h"
-#include "toolkit/TextCodec.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -14,7 +14,10 @@
 namespace {
 
 // The tests write their HTML in UTF-8; the facade speaks 8-bit text.
-std::string Gb(const std::string& utf8) { return Utf8ToGb(utf8); }
+std::string Gb(const std::string& utf8)
+{
+    return Utf8ToGb(utf8);
+}
 
 std::string RootText(TDxHtmlParser& parser, const std::string& utf8Html)
 {
@@ -92,8 +95,9 @@ TEST(DxHtmlParser, EscapedPictureTagsComeOutAsTags)
               "第一段\r\n<img src=\"100001_1.jpg\">\r\n第二段");
     EXPECT_EQ(RootText(parser, "&lt;img&nbsp;src=\"100001_1.jpg\"&gt;<br>"),
               "<img src=\"100001_1.jpg\">\r\n");
-    EXPECT_EQ(RootText(parser, "a&lt;script&nbsp;src=\"100001_2.txt\"&gt;&lt;/script&gt;"
-                               "<script>document.write('x')</script>b"),
+    EXPECT_EQ(RootText(parser,
+                       "a&lt;script&nbsp;src=\"100001_2.txt\"&gt;&lt;/script&gt;"
+                       "<script>document.write('x')</script>b"),
               "a<script src=\"100001_2.txt\"></script>b");
 }
 
@@ -138,8 +142,9 @@ TEST(DxHtmlParser, NoBreakSpaceBecomesByte32AndChineseRoundTrips)
 TEST(DxHtmlParser, ElementQueries)
 {
     TDxHtmlParser parser;
-    parser.LoadHtml(Gb("<a href=\"../2.htm\" title=\"x&amp;y\" data-t=\"中\" nowrap>第二章</a>"
-                       "<Custom-Tag id=c>z</Custom-Tag><INPUT name=formhash value=\"ab12\">"));
+    parser.LoadHtml(
+        Gb("<a href=\"../2.htm\" title=\"x&amp;y\" data-t=\"中\" nowrap>第二章</a>"
+           "<Custom-Tag id=c>z</Custom-Tag><INPUT name=formhash value=\"ab12\">"));
     TDxWebElementCollection& all = parser.Elements();
     EXPECT_EQ(all.ItemByIndex(0)->tagName(), "HTML");
     EXPECT_EQ(all.ItemByIndex(all.Count()), nullptr);
@@ -164,8 +169,9 @@ TEST(DxHtmlParser, ElementQueries)
 TEST(DxHtmlParser, ItemByNameFindsOneElementOrSaysThereIsNone)
 {
     TDxHtmlParser parser;
-    parser.LoadHtml(Gb("<div id=content>正文<p>二</p></div><input name=cookietime value=1>"
-                       "<b id=twice name=twice>once</b><i name=dup>1</i><u id=dup>2</u>"));
+    parser.LoadHtml(
+        Gb("<div id=content>正文<p>二</p></div><input name=cookietime value=1>"
+           "<b id=twice name=twice>once</b><i name=dup>1</i><u id=dup>2</u>"));
     TDxWebElementCollection& all = parser.Elements();
     ASSERT_NE(all.ItemByName("content"), nullptr);
     EXPECT_EQ(GbToUtf8(all.ItemByName("content")->innerText()), "正文\r\n\r\n二");
@@ -192,8 +198,9 @@ TEST(DxHtmlParser, StoredChapterPageGivesItsText)
     // A chapter page as chapter extraction stores it, read back as the TXT export does.
     std::string page = ReadFileBytes(std::string(TALORAN_MODEL_DIR) + "/article.htm");
     ASSERT_NE(page.find("[[Content]]"), std::string::npos);
-    page = ReplaceAll(page, "[[Content]]",
-                      Gb("&nbsp;&nbsp;&nbsp;&nbsp;第一行<br><br>&nbsp;&nbsp;&nbsp;&nbsp;第二行 &lt;文字&gt;"));
+    page =
+        ReplaceAll(page, "[[Content]]",
+                   Gb("&nbsp;&nbsp;&nbsp;&nbsp;第一行<br><br>&nbsp;&nbsp;&nbsp;&nbsp;第二行 &lt;文字&gt;"));
     page = ReplaceAll(page, "[[title]]", Gb("第一章"));
     TDxHtmlParser parser;
     parser.LoadHtml(page);
@@ -231,20 +238,22 @@ TEST(DxHtmlParser, TableLookupSharesOneWrapper)
 
 TEST(DxHtmlParser, InnerHtmlParsesBackToTheSameTable)
 {
-    const std::string html = Gb(
-        "<table id=t>\r\n<caption>c</caption><colgroup><col span=2></colgroup>"
-        "<tbody><tr><td title='say \"hi\" &amp; go'>a &lt; b &amp; c</td>"
-        "<td>&nbsp;<a href=\"100001.htm\">第一章&nbsp;开始</a><br><img src=1.jpg></td></tr>"
-        "<!-- kept --><tr><td><pre>\n\nx</pre><script>if (a < b) x = '</td>';</script></td></tr>"
-        "</tbody><tbody class=second><tr><th>h</th></tr></tbody></table>");
+    const std::string html =
+        Gb("<table id=t>\r\n<caption>c</caption><colgroup><col span=2></colgroup>"
+           "<tbody><tr><td title='say \"hi\" &amp; go'>a &lt; b &amp; c</td>"
+           "<td>&nbsp;<a href=\"100001.htm\">第一章&nbsp;开始</a><br><img src=1.jpg></td></tr>"
+           "<!-- kept --><tr><td><pre>\n\nx</pre><script>if (a < b) x = '</td>';</script></td></tr>"
+           "</tbody><tbody class=second><tr><th>h</th></tr></tbody></table>");
     TDxHtmlParser parser;
     parser.LoadHtml(html);
     const std::string inner = parser.Tables().TableByName("t")->InnerHtml();
     EXPECT_NE(inner.find("<TBODY><tr><td title=\"say &quot;hi&quot; &amp; go\">a &lt; b &amp; c"),
-              std::string::npos) << inner;
+              std::string::npos)
+        << inner;
     EXPECT_NE(inner.find("<tbody class=\"second\">"), std::string::npos) << inner;
     EXPECT_NE(inner.find(Gb("&nbsp;<a href=\"100001.htm\">第一章&nbsp;开始</a><br><img src=\"1.jpg\"></td>")),
-              std::string::npos) << inner;
+              std::string::npos)
+        << inner;
     EXPECT_NE(inner.find("<!-- kept -->"), std::string::npos) << inner;
     EXPECT_NE(inner.find("<script>if (a < b) x = '</td>';</script>"), std::string::npos) << inner;
     EXPECT_EQ(inner.find("</img>"), std::string::npos);
@@ -260,13 +269,13 @@ TEST(DxHtmlParser, ContentsPageKeepsEveryRowWhenExtended)
     const std::string templ = ReadFileBytes(std::string(TALORAN_MODEL_DIR) + "/booklist.htm");
     ASSERT_NE(templ.find("[[Content]]"), std::string::npos);
     auto cell = [](int number, const std::string& title) {
-        return "<td width=50% align=left>&nbsp;<a href=\"" + std::to_string(number) + ".htm\">"
-               + ReplaceAll(Gb(title), " ", "&nbsp;") + "</a></td>";
+        return "<td width=50% align=left>&nbsp;<a href=\"" + std::to_string(number) + ".htm\">" +
+               ReplaceAll(Gb(title), " ", "&nbsp;") + "</a></td>";
     };
     const std::string volumeRow =
         Gb("<tr><td bgcolor=#F6F6F6 align=center colspan=2 class=volumestyle>正文</td></tr>");
-    std::string content = volumeRow + "\r\n" + "<tr>" + cell(100001, "第一章 开始")
-                          + cell(100002, "第二章") + "</tr>\r\n<tr>" + cell(100003, "第三章") + "</tr>\r\n";
+    std::string content = volumeRow + "\r\n" + "<tr>" + cell(100001, "第一章 开始") + cell(100002, "第二章") +
+                          "</tr>\r\n<tr>" + cell(100003, "第三章") + "</tr>\r\n";
 
     TDxHtmlParser parser;
     std::vector<std::string> expected = {"100001.htm", "100002.htm", "100003.htm"};
@@ -317,10 +326,11 @@ TEST(DxHtmlParser, ElementsPastTheDepthLimitStayBesideEachOther)
 {
     // A contents list under 100,000 unclosed blocks: every link keeps its address and title,
     // inline markup inside a link included.
-    const std::string list = "<ul><li><a href=\"1.htm\">第一章</a></li>"
-                             "<li><a href=\"2.htm\"><b>第</b>二<font>章</font></a>"
-                             "<li><span><a href=\"3.htm\">第三章</a></span>"
-                             "<a href=\"4.htm\">第四章<a href=\"5.htm\">第五章</a></ul>";
+    const std::string list =
+        "<ul><li><a href=\"1.htm\">第一章</a></li>"
+        "<li><a href=\"2.htm\"><b>第</b>二<font>章</font></a>"
+        "<li><span><a href=\"3.htm\">第三章</a></span>"
+        "<a href=\"4.htm\">第四章<a href=\"5.htm\">第五章</a></ul>";
     TDxHtmlParser parser;
     parser.LoadHtml(Gb(Repeat("<div>", 100000) + list + "<p>after"));
     TDxWebElementCollection& all = parser.Elements();
@@ -329,11 +339,12 @@ TEST(DxHtmlParser, ElementsPastTheDepthLimitStayBesideEachOther)
         if (all.ItemByIndex(i)->tagName() == "A")
             links.push_back(all.ItemByIndex(i)->getAttribute("href") + " " +
                             GbToUtf8(all.ItemByIndex(i)->innerText()));
-    EXPECT_EQ(links, (std::vector<std::string>{"1.htm 第一章", "2.htm 第二章", "3.htm 第三章",
-                                                "4.htm 第四章", "5.htm 第五章"}));
+    EXPECT_EQ(links, (std::vector<std::string>{"1.htm 第一章", "2.htm 第二章", "3.htm 第三章", "4.htm 第四章",
+                                               "5.htm 第五章"}));
     const std::string text = GbToUtf8(all.ItemByIndex(0)->innerText());
     EXPECT_TRUE(text.starts_with("第一章\r\n第二章")) << text.substr(0, 60);
-    EXPECT_TRUE(text.ends_with("第五章\r\n\r\nafter")) << text.substr(text.size() - std::min<size_t>(60, text.size()));
+    EXPECT_TRUE(text.ends_with("第五章\r\n\r\nafter"))
+        << text.substr(text.size() - std::min<size_t>(60, text.size()));
 
     // However deep the markup goes, the tree stays within the limit (no walk of it goes
     // 100,000 deep).

@@ -10,7 +10,7 @@ namespace {
 struct LengthCase {
     const char* what;
     std::string text;
-    std::vector<size_t> lengths; // of the characters, walked from the start
+    std::vector<size_t> lengths;  // of the characters, walked from the start
 };
 
 TEST(Gb18030, CharacterLengths)
@@ -48,4 +48,4 @@ TEST(Gb18030, CharacterStartsAndBoundaries)
     EXPECT_FALSE(Gb18030IsBoundary("\xB0\xA1\xB0\xA1", 3));
 }
 
-} // namespace
+}  // namespace

@@ -42,7 +42,7 @@ TEST(IniFile, WritingKeepsEverythingElseAsItWas)
 
     ASSERT_TRUE(ini.WriteString("FORUM", "user", "bob"));        // replaced in the first [Forum]
     ASSERT_TRUE(ini.WriteString("forum", "password", "p=w d"));  // appended to it
-    ASSERT_TRUE(ini.WriteString("\xD0\xC2", "key", "v"));         // a new section at the end
+    ASSERT_TRUE(ini.WriteString("\xD0\xC2", "key", "v"));        // a new section at the end
 
     EXPECT_EQ(ReadFileBytes(path),
               "; kept comment\r\n"

@@ -31,7 +31,8 @@ TEST(LibraryLocationTest, TheTemplatesAreCopiedOnceAndAChangedTemplateIsKept)
     std::string error;
     ASSERT_TRUE(ProvideLibraryFolder(program, library, &error)) << error;
     EXPECT_EQ(ReadFileBytes((library / "Model/article.htm").string()), "article");
-    EXPECT_EQ(ReadFileBytes((library / "Model/txtmodel/" / PathFromText(Utf8ToGb("精简排版.txt"))).string()), "txt");
+    EXPECT_EQ(ReadFileBytes((library / "Model/txtmodel/" / PathFromText(Utf8ToGb("精简排版.txt"))).string()),
+              "txt");
 
     WriteFileBytes((library / "Model/article.htm").string(), "mine");
     WriteFileBytes((program / "Model/booklist.htm").string(), "list");

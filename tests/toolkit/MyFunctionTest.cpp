@@ -14,11 +14,15 @@ std::string Show(const Items& items)
     return out + "}";
 }
 
-} // namespace
+}  // namespace
 
 TEST(SplitDelimited, FollowsTheSplitRule)
 {
-    struct Case { std::string text; char delimiter; Items items; } cases[] = {
+    struct Case {
+        std::string text;
+        char delimiter;
+        Items items;
+    } cases[] = {
         {"", '|', {}},
         {" \t\r\n", '|', {}},
         {"a", '|', {"a"}},
@@ -29,13 +33,13 @@ TEST(SplitDelimited, FollowsTheSplitRule)
         {"a| b", '|', {"a", "b"}},
         {"a b|c", '|', {"a b", "c"}},
         {"  a  |c ", '|', {"a  ", "c "}},
-        {"a| ", '|', {"a"}},                 // the delimiter is not the last byte: no empty item
+        {"a| ", '|', {"a"}},  // the delimiter is not the last byte: no empty item
         {"x|\"a|b\"|y", '|', {"x", "a|b", "y"}},
         {"\"a\"\"b\"|c", '|', {"a\"b", "c"}},
         {"\"\"", '|', {""}},
         {"\"a\" |b", '|', {"a", "b"}},
         {"\"ab\"cd|e", '|', {"ab", "cd", "e"}},  // the next item starts right after the quote
-        {"\"abc", '|', {"ab"}},               // unclosed: the rest less its last byte
+        {"\"abc", '|', {"ab"}},                  // unclosed: the rest less its last byte
         {"\"a\"\"b", '|', {"a\""}},
         {"\"", '|', {""}},
         {std::string("a\0b|c", 5), '|', {std::string("a\0b", 3), "c"}},
@@ -50,15 +54,14 @@ TEST(SplitDelimited, FollowsTheSplitRule)
 TEST(SplitDelimited, NeverTakesTheSecondByteOfACharacterApart)
 {
     // Second bytes equal to "|", "\"" and " ", and a lead byte at the very end.
-    struct Case { std::string text; Items items; } cases[] = {
-        {"\x81\x7C|b", {"\x81\x7C", "b"}},
-        {"a|\x81\x7C", {"a", "\x81\x7C"}},
-        {"\x81\x22x|b", {"\x81\x22x", "b"}},
-        {"\"\x81\x22\"|b", {"\x81\x22", "b"}},
-        {"a|\x81\x20", {"a", "\x81\x20"}},
-        {"\xD6\xD0|\xCE\xC4", {"\xD6\xD0", "\xCE\xC4"}},
-        {"a|\x81", {"a", "\x81"}},
-        {"\x81|", {"\x81|"}},
+    struct Case {
+        std::string text;
+        Items items;
+    } cases[] = {
+        {"\x81\x7C|b", {"\x81\x7C", "b"}},   {"a|\x81\x7C", {"a", "\x81\x7C"}},
+        {"\x81\x22x|b", {"\x81\x22x", "b"}}, {"\"\x81\x22\"|b", {"\x81\x22", "b"}},
+        {"a|\x81\x20", {"a", "\x81\x20"}},   {"\xD6\xD0|\xCE\xC4", {"\xD6\xD0", "\xCE\xC4"}},
+        {"a|\x81", {"a", "\x81"}},           {"\x81|", {"\x81|"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Show(SplitDelimited(c.text, '|')), Show(c.items)) << c.text;
@@ -66,7 +69,10 @@ TEST(SplitDelimited, NeverTakesTheSecondByteOfACharacterApart)
 
 TEST(JoinDelimited, QuotesOnlyWhatNeedsIt)
 {
-    struct Case { Items items; std::string text; } cases[] = {
+    struct Case {
+        Items items;
+        std::string text;
+    } cases[] = {
         {{}, ""},
         {{""}, "\"\""},
         {{"", ""}, "|"},
@@ -78,7 +84,7 @@ TEST(JoinDelimited, QuotesOnlyWhatNeedsIt)
         {{"a\tb"}, "\"a\tb\""},
         {{std::string("a\0b", 3)}, std::string("\"a\0b\"", 5)},
         {{"\x81\x7C", "\x81\x22", "\x81\x20"}, "\x81\x7C|\x81\x22|\x81\x20"},
-        {{"\x81\x22 x"}, "\"\x81\x22 x\""},     // the second byte is not doubled
+        {{"\x81\x22 x"}, "\"\x81\x22 x\""},  // the second byte is not doubled
     };
     for (const auto& c : cases)
         EXPECT_EQ(JoinDelimited(c.items, '|'), c.text) << Show(c.items);
@@ -102,7 +108,11 @@ TEST(JoinDelimited, SplitGivesBackWhatWasJoined)
 
 TEST(PosAfter, SearchesPastTheOffsetAndReturnsTheOffsetOnAMiss)
 {
-    struct Case { int offset; std::string text, needle; int result; } cases[] = {
+    struct Case {
+        int offset;
+        std::string text, needle;
+        int result;
+    } cases[] = {
         {5, "abcdefabc", "abc", 7},
         {7, "abcdefabc", "abc", 7},
         {6, "abcdefabc", "abc", 7},
@@ -110,10 +120,10 @@ TEST(PosAfter, SearchesPastTheOffsetAndReturnsTheOffsetOnAMiss)
         {0, "abcdefabc", "def", 4},
         {0, "abcdefabc", "xyz", 0},
         {0, "", "a", 0},
-        {1, "abcabc", "abc", 4},          // a match at the offset itself is not seen
+        {1, "abcabc", "abc", 4},  // a match at the offset itself is not seen
         {9, "abcdefabc", "c", 9},
         {50, "abcdefabc", "a", 50},
-        {-3, "abcdefabc", "def", 4},      // a negative offset searches the whole text
+        {-3, "abcdefabc", "def", 4},  // a negative offset searches the whole text
         {-3, "abcdefabc", "xyz", -3},
         {2, "abc", "", 2},
         {0, "\xD6\xD0\xCE\xC4", "\xD0\xCE", 2},  // plain byte search, across characters
@@ -125,7 +135,9 @@ TEST(PosAfter, SearchesPastTheOffsetAndReturnsTheOffsetOnAMiss)
 
 TEST(UrlHost, TakesThePartBeforeTheFirstSlash)
 {
-    struct Case { std::string address, host; } cases[] = {
+    struct Case {
+        std::string address, host;
+    } cases[] = {
         {"http://site.test/a/b.htm", "site.test"},
         {"site.test/a", "site.test"},
         {"http://site.test", "site.test"},
@@ -142,7 +154,9 @@ TEST(UrlHost, TakesThePartBeforeTheFirstSlash)
 TEST(ResolveLink, FollowsTheResolutionRule)
 {
     const std::string page = "http://host.test/a/b/index.htm";
-    struct Case { std::string link, page, result; } cases[] = {
+    struct Case {
+        std::string link, page, result;
+    } cases[] = {
         // no usable address
         {"", page, ""},
         {"about:blank", page, ""},
@@ -187,7 +201,9 @@ TEST(ResolveLink, OddPageAddressesFollowTheSameRules)
     // page's last segment goes, the rest is joined again (a lone empty segment is written as two
     // quotes), a root link takes the page's host, and a "../" that finds no directory above the
     // host gives no address.
-    struct Case { std::string page, x, dotDotX, dotX, rootX, query, aboutPrefix; } cases[] = {
+    struct Case {
+        std::string page, x, dotDotX, dotX, rootX, query, aboutPrefix;
+    } cases[] = {
         {"", "/x", "", "/x", "http:///x", "/?q", "/"},
         {" ", "/x", "", "/x", "http:// /x", "/?q", "/"},
         {"?", "/x", "", "/x", "http://?/x", "/?q", "/"},
@@ -210,7 +226,9 @@ TEST(ResolveLink, OddPageAddressesFollowTheSameRules)
 
 TEST(UrlParts, SplitAtTheLastDotOfTheWholeAddress)
 {
-    struct Case { std::string address, extension, prefix, stem; } cases[] = {
+    struct Case {
+        std::string address, extension, prefix, stem;
+    } cases[] = {
         {"http://host.test/b/123.html", "html", "http://host.test/b/123_", "123"},
         {"http://host.test/b/123", "test/b/123", "http://host_", "host"},
         {"http://host.test/b/123/", "test/b/123/", "http://host_", "host"},

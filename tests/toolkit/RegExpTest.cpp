@@ -24,8 +24,8 @@ std::vector<std::string> Matches(const std::string& pattern, const std::string& 
     return values;
 }
 
-std::string Replaced(const std::string& pattern, const std::string& subject,
-                     const std::string& replacement, bool global = true)
+std::string Replaced(const std::string& pattern, const std::string& subject, const std::string& replacement,
+                     bool global = true)
 {
     TRegExp re;
     re.SetPattern(Utf8ToGb(pattern));
@@ -47,15 +47,24 @@ TEST(RegExp, NamedPatternsAreTheExactTexts)
 
 TEST(RegExp, EcmaScriptMatchingSemantics)
 {
-    struct Case { const char* pattern; std::string subject; Values expected; } cases[] = {
+    struct Case {
+        const char* pattern;
+        std::string subject;
+        Values expected;
+    } cases[] = {
         {"a.*?b", "aXbYb aZb", {"aXb", "aZb"}},
         {"a.*b", "aXbYb aZb", {"aXbYb aZb"}},
         {"cat|dog", "dog, cat", {"dog", "cat"}},
         {"(ab)+c", "ababc abc", {"ababc", "abc"}},
         {"aa", "aaaaa", {"aa", "aa"}},  // non-overlapping, left to right
         // "." stops at the four line terminators, and at nothing else.
-        {"a.b", "a\nb a\rb a\u2028b a\u2029b axb a\tb a\x0B" "b a\fb a\u0085b a中b",
-         {"axb", "a\tb", "a\x0B" "b", "a\fb", "a\u0085b", "a中b"}},
+        {"a.b",
+         "a\nb a\rb a\u2028b a\u2029b axb a\tb a\x0B"
+         "b a\fb a\u0085b a中b",
+         {"axb", "a\tb",
+          "a\x0B"
+          "b",
+          "a\fb", "a\u0085b", "a中b"}},
         {".+", "ab\r\ncd", {"ab", "cd"}},
         {"[^>]+", "a\r\nb>", {"a\r\nb"}},
         // "^" and "$" only at the ends of the whole text, never at a line break.
@@ -84,8 +93,12 @@ TEST(RegExp, EmptyMatchMovesOnByOneWholeCharacter)
 
 TEST(RegExp, IgnoreCaseFoldsAsciiAndUnicodeAndLeavesChineseAlone)
 {
-    struct Case { const char* pattern; std::string subject; Values expected; bool caseMatters; }
-    cases[] = {
+    struct Case {
+        const char* pattern;
+        std::string subject;
+        Values expected;
+        bool caseMatters;
+    } cases[] = {
         {"abc", "ABC aBc", {"ABC", "aBc"}, true},
         {"ＡＢ", "ａｂ", {"ａｂ"}, true},  // full-width letters, common in Chinese text
         {"σ", "Σ", {"Σ"}, true},
@@ -105,7 +118,10 @@ TEST(RegExp, IgnoreCaseFoldsAsciiAndUnicodeAndLeavesChineseAlone)
 
 TEST(RegExp, TagPatternFindsPictureAndScriptTags)
 {
-    struct Case { std::string subject; Values expected; } cases[] = {
+    struct Case {
+        std::string subject;
+        Values expected;
+    } cases[] = {
         {"x<IMG SRC=\"a.jpg\">y", {"<IMG SRC=\"a.jpg\">"}},
         {"<img src=a.bmp>", {}},  // last character before ">" is none of the six
         {"<img src=a.gif>", {"<img src=a.gif>"}},
@@ -130,13 +146,16 @@ TEST(RegExp, FileNamePatternReplacesEveryForbiddenCharacter)
 
 TEST(RegExp, ReplacementSyntaxOfEcmaScript)
 {
-    struct Case { const char* replacement; const char* expected; } cases[] = {
+    struct Case {
+        const char* replacement;
+        const char* expected;
+    } cases[] = {
         {"$2 at $1", "x site at joe y"},
         {"[$&]", "x [joe@site] y"},
         {"$`", "x x  y"},
         {"$'", "x  y y"},
         {"$$1", "x $1 y"},
-        {"$3", "x $3 y"},     // no group 3: literal
+        {"$3", "x $3 y"},  // no group 3: literal
         {"$0", "x $0 y"},
         {"$10", "x joe0 y"},  // no group 10: $1 then "0"
         {"$01", "x joe y"},
@@ -144,8 +163,7 @@ TEST(RegExp, ReplacementSyntaxOfEcmaScript)
         {"$x\\1", "x $x\\1 y"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Replaced("(\\w+)@(\\w+)", "x joe@site y", c.replacement), c.expected)
-            << c.replacement;
+        EXPECT_EQ(Replaced("(\\w+)@(\\w+)", "x joe@site y", c.replacement), c.expected) << c.replacement;
 
     EXPECT_EQ(Replaced("(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)", "abcdefghijk", "$11-$1"), "k-a");
     EXPECT_EQ(Replaced("(a)|(b)", "b", "[$1]"), "[]");  // a group that took no part
@@ -193,7 +211,11 @@ TEST(RegExp, SettingsChangesAreSeenAndCompiledPatternsReused)
 
 TEST(RegExp, RejectedPatternRaisesWithTheEnginesMessage)
 {
-    struct Case { std::string pattern; const char* message; const char* where; } cases[] = {
+    struct Case {
+        std::string pattern;
+        const char* message;
+        const char* where;
+    } cases[] = {
         {"(abc", "missing closing parenthesis", "offset 4"},
         {"a{2,1}", "numbers out of order", "offset 5"},
         // Offsets count the user's characters, whatever the pattern became on the way.
@@ -230,7 +252,8 @@ TEST(RegExp, MegabyteSubjectsDoNotOverflow)
     re.SetIgnoreCase(true);
     re.SetGlobal(true);
     re.SetPattern(kTagPattern);
-    const std::size_t lines = chapter.size() / std::strlen("第一段文字，<IMG src=\"pic/1.jpg\"> 接着的文字<br />\r\n");
+    const std::size_t lines =
+        chapter.size() / std::strlen("第一段文字，<IMG src=\"pic/1.jpg\"> 接着的文字<br />\r\n");
     const TMatchCollection tags = re.Execute(Utf8ToGb(chapter));
     ASSERT_EQ(tags.size(), lines);
     EXPECT_EQ(tags[0].Value, "<IMG src=\"pic/1.jpg\">");

@@ -1,5 +1,5 @@
-#include <QString>
 #include <gtest/gtest.h>
+#include <QString>
 
 #include "toolkit/TextCodec.h"
 
@@ -24,13 +24,19 @@ TEST(TextCodec, BrokenInputIsReplacedNotDropped)
 
 TEST(TextCodec, RecognisesValidUtf8)
 {
-    struct Case { std::string bytes; bool valid; } cases[] = {
-        {"", true}, {"plain", true}, {"\xE4\xB8\xAD", true}, {"\xF0\xA0\x80\x80", true},
-        {"\xD6\xD0\xCE\xC4", false},   // GBK text
-        {"\xC0\xAF", false},           // overlong "/"
-        {"\xED\xA0\x80", false},       // surrogate
-        {"\xE4\xB8", false},           // truncated
-        {"\xF4\x90\x80\x80", false},   // past U+10FFFF
+    struct Case {
+        std::string bytes;
+        bool valid;
+    } cases[] = {
+        {"", true},
+        {"plain", true},
+        {"\xE4\xB8\xAD", true},
+        {"\xF0\xA0\x80\x80", true},
+        {"\xD6\xD0\xCE\xC4", false},  // GBK text
+        {"\xC0\xAF", false},          // overlong "/"
+        {"\xED\xA0\x80", false},      // surrogate
+        {"\xE4\xB8", false},          // truncated
+        {"\xF4\x90\x80\x80", false},  // past U+10FFFF
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;

@@ -10,16 +10,19 @@
 #include "support/ChapterPages.h"
 #include "support/FakeForum.h"
 #include "support/TempAppDir.h"
+#include "toolkit/TextCodec.h"
+#include "toolkit/html/DxHtmlParser.h"
 #include "tools/poster/ForumDiscuz.h"
 #include "tools/poster/ForumForm.h"
 #include "tools/poster/ForumHttpClient.h"
 #include "tools/poster/PosterRun.h"
-#include "toolkit/html/DxHtmlParser.h"
-#include "toolkit/TextCodec.h"
 
 namespace {
 
-std::string G(const char* utf8) { return Utf8ToGb(utf8); }
+std::string G(const char* utf8)
+{
+    return Utf8ToGb(utf8);
+}
 
 std::string Repeated(const std::string& text, int times)
 {
@@ -69,7 +72,7 @@ protected:
     PosterRunCounts counts;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(DiscuzForumTest, EveryFormOfSuccessCountsAsPostedAndNothingElseDoes)
 {
@@ -81,19 +84,26 @@ TEST_F(DiscuzForumTest, EveryFormOfSuccessCountsAsPostedAndNothingElseDoes)
         std::string statusLine;
     };
     const std::vector<Case> cases{
-        {"302 Moved Temporarily", [](FakeForum& f) { f.SetTopicAnswer(A::MovedTemporarily); }, TopicVerdict::Posted,
-         "HTTP/1.1 302 Moved Temporarily"},
-        {"302 Found, absolute", [](FakeForum& f) { f.SetTopicAnswer(A::Found); }, TopicVerdict::Posted, "HTTP/1.1 302 Found"},
-        {"303 See Other", [](FakeForum& f) { f.SetTopicAnswer(A::SeeOther); }, TopicVerdict::Posted, "HTTP/1.1 303 See Other"},
-        {"bare page", [](FakeForum& f) { f.SetTopicAnswer(A::Page); }, TopicVerdict::Posted, "HTTP/1.1 200 OK"},
-        {"message page", [](FakeForum& f) { f.SetTopicAnswer(A::SuccessPage); }, TopicVerdict::Posted, "HTTP/1.1 200 OK"},
-        {"member formhash", [](FakeForum& f) { f.SetMemberFormHash(true); }, TopicVerdict::Posted, "HTTP/1.1 200 OK"},
-        {"moderation", [](FakeForum& f) { f.SetModeration(true); }, TopicVerdict::AwaitsReview, "HTTP/1.1 200 OK"},
-        {"redirect elsewhere", [](FakeForum& f) { f.SetTopicAnswer(A::RedirectElsewhere); }, TopicVerdict::NotPosted,
-         "HTTP/1.1 302 Moved Temporarily"},
-        {"page without a message", [](FakeForum& f) { f.SetTopicAnswer(A::UnknownPage); }, TopicVerdict::NotPosted,
+        {"302 Moved Temporarily", [](FakeForum& f) { f.SetTopicAnswer(A::MovedTemporarily); },
+         TopicVerdict::Posted, "HTTP/1.1 302 Moved Temporarily"},
+        {"302 Found, absolute", [](FakeForum& f) { f.SetTopicAnswer(A::Found); }, TopicVerdict::Posted,
+         "HTTP/1.1 302 Found"},
+        {"303 See Other", [](FakeForum& f) { f.SetTopicAnswer(A::SeeOther); }, TopicVerdict::Posted,
+         "HTTP/1.1 303 See Other"},
+        {"bare page", [](FakeForum& f) { f.SetTopicAnswer(A::Page); }, TopicVerdict::Posted,
          "HTTP/1.1 200 OK"},
-        {"404", [](FakeForum& f) { f.SetTopicAnswer(A::NotFound); }, TopicVerdict::NotPosted, "HTTP/1.1 404 Not Found"},
+        {"message page", [](FakeForum& f) { f.SetTopicAnswer(A::SuccessPage); }, TopicVerdict::Posted,
+         "HTTP/1.1 200 OK"},
+        {"member formhash", [](FakeForum& f) { f.SetMemberFormHash(true); }, TopicVerdict::Posted,
+         "HTTP/1.1 200 OK"},
+        {"moderation", [](FakeForum& f) { f.SetModeration(true); }, TopicVerdict::AwaitsReview,
+         "HTTP/1.1 200 OK"},
+        {"redirect elsewhere", [](FakeForum& f) { f.SetTopicAnswer(A::RedirectElsewhere); },
+         TopicVerdict::NotPosted, "HTTP/1.1 302 Moved Temporarily"},
+        {"page without a message", [](FakeForum& f) { f.SetTopicAnswer(A::UnknownPage); },
+         TopicVerdict::NotPosted, "HTTP/1.1 200 OK"},
+        {"404", [](FakeForum& f) { f.SetTopicAnswer(A::NotFound); }, TopicVerdict::NotPosted,
+         "HTTP/1.1 404 Not Found"},
     };
     ASSERT_EQ(Login(), DiscuzLoginOutcome::Succeeded);
     for (const Case& c : cases) {
@@ -101,19 +111,22 @@ TEST_F(DiscuzForumTest, EveryFormOfSuccessCountsAsPostedAndNothingElseDoes)
         forum.SetMemberFormHash(false);
         forum.SetModeration(false);
         c.setUp(forum);
-        const DiscuzTopicAnswer answer = DiscuzPostTopic(client, html, forum.PostAddress(), G("一"), G("正文"));
+        const DiscuzTopicAnswer answer =
+            DiscuzPostTopic(client, html, forum.PostAddress(), G("一"), G("正文"));
         EXPECT_EQ(answer.verdict, c.verdict) << c.name;
         EXPECT_EQ(answer.statusLine, c.statusLine) << c.name;
 
         const auto log = Run({one});
         const bool posted = c.verdict != TopicVerdict::NotPosted;
         EXPECT_EQ(counts.posted, posted ? 1 : 0) << c.name;
-        EXPECT_EQ(log.size() > 1 && log[1] == G("发帖完成[一]"), posted) << c.name << ::testing::PrintToString(log);
+        EXPECT_EQ(log.size() > 1 && log[1] == G("发帖完成[一]"), posted)
+            << c.name << ::testing::PrintToString(log);
         if (!posted) {
             EXPECT_EQ(log.back(), c.statusLine) << c.name;
         }
         if (c.verdict == TopicVerdict::AwaitsReview) {
-            EXPECT_EQ(log.back(), G("等待审核[一]: 管理员设置了对新主题进行审核，您的帖子通过审核后才会显示。"));
+            EXPECT_EQ(log.back(),
+                      G("等待审核[一]: 管理员设置了对新主题进行审核，您的帖子通过审核后才会显示。"));
         }
         if (std::string(c.name) == "member formhash") {  // read from the posting page, not the login page's
             EXPECT_EQ(forum.Requests().back().Field("formhash"), FakeForum::kMemberFormHash);
@@ -142,7 +155,8 @@ TEST_F(DiscuzForumTest, RefusalsAreLoggedWithTheForumsMessage)
         FakeForum fresh;
         fresh.SetAccount(G("读者"), G("密码&1"));
         c.setUp(fresh);
-        ASSERT_EQ(DiscuzLogin(client, html, fresh.LoginAddress(), G("读者"), G("密码&1")), DiscuzLoginOutcome::Succeeded);
+        ASSERT_EQ(DiscuzLogin(client, html, fresh.LoginAddress(), G("读者"), G("密码&1")),
+                  DiscuzLoginOutcome::Succeeded);
         c.setUp(fresh);  // again, for what only counts after the login
         PosterRunSettings settings;
         settings.bookKey = "7";
@@ -152,8 +166,8 @@ TEST_F(DiscuzForumTest, RefusalsAreLoggedWithTheForumsMessage)
         counts = RunPoster(client, settings, stopped, [&](const std::string& line) { log.push_back(line); });
 
         const std::string refused = G("]: ") + G(c.message);
-        EXPECT_EQ(log, (std::vector<std::string>{G("正在处理 一"), G("发帖被拒绝[一") + refused, G("正在处理 二"),
-                                                 G("发帖被拒绝[二") + refused}))
+        EXPECT_EQ(log, (std::vector<std::string>{G("正在处理 一"), G("发帖被拒绝[一") + refused,
+                                                 G("正在处理 二"), G("发帖被拒绝[二") + refused}))
             << c.message;
         EXPECT_EQ(counts.posted, 0);
         EXPECT_EQ(counts.notPosted, 2);
@@ -170,9 +184,10 @@ TEST_F(DiscuzForumTest, AFloodRefusalIsWaitedOutAndTheTopicPostedOnceMore)
     const auto log = Run({one, two});
 
     EXPECT_GE(timer.elapsed(), 1000);
-    EXPECT_EQ(log, (std::vector<std::string>{
-                       G("正在处理 一"), G("发帖完成[一]"), G("正在处理 二"),
-                       G("对不起，您两次发表间隔少于 1 秒，请不要灌水！ 等待 1 秒后重发[二]"), G("发帖完成[二]")}));
+    EXPECT_EQ(
+        log, (std::vector<std::string>{G("正在处理 一"), G("发帖完成[一]"), G("正在处理 二"),
+                                       G("对不起，您两次发表间隔少于 1 秒，请不要灌水！ 等待 1 秒后重发[二]"),
+                                       G("发帖完成[二]")}));
     EXPECT_EQ(forum.Topics().size(), 2u);
     EXPECT_EQ(counts.posted, 2);
 }
@@ -187,7 +202,8 @@ TEST_F(DiscuzForumTest, TopicsSpacedOutAsTheForumWantsAreNotRefused)
     timer.start();
     const auto log = Run({one, two}, spaced);
     EXPECT_GE(timer.elapsed(), 1000);
-    EXPECT_EQ(log, (std::vector<std::string>{G("正在处理 一"), G("发帖完成[一]"), G("正在处理 二"), G("发帖完成[二]")}));
+    EXPECT_EQ(log, (std::vector<std::string>{G("正在处理 一"), G("发帖完成[一]"), G("正在处理 二"),
+                                             G("发帖完成[二]")}));
 }
 
 TEST_F(DiscuzForumTest, StopEndsTheFloodWaitAtOnce)
@@ -216,7 +232,8 @@ TEST_F(DiscuzForumTest, ALongTitleIsShortenedAtACharacterBoundaryInTheForumsChar
         bool utf8;
         std::string expected;  // 79 bytes either way: one more character would not fit
     };
-    for (const Case& c : {Case{false, G("A&B") + Repeated(G("中"), 36)}, Case{true, G("A&B") + Repeated(G("中"), 24)}}) {
+    for (const Case& c :
+         {Case{false, G("A&B") + Repeated(G("中"), 36)}, Case{true, G("A&B") + Repeated(G("中"), 24)}}) {
         FakeForum fresh;
         fresh.SetAccount(G("读者"), G("密码&1"));
         fresh.SetUtf8Edition(c.utf8);
@@ -231,9 +248,10 @@ TEST_F(DiscuzForumTest, ALongTitleIsShortenedAtACharacterBoundaryInTheForumsChar
         std::vector<std::string> log;
         RunPoster(client, settings, stopped, [&](const std::string& line) { log.push_back(line); });
 
-        EXPECT_EQ(log, (std::vector<std::string>{G("正在处理 ") + title,
-                                                 G("标题超过论坛的 80 字节上限, 已截短为[") + c.expected + "]",
-                                                 G("发帖完成[") + c.expected + "]"}))
+        EXPECT_EQ(log,
+                  (std::vector<std::string>{G("正在处理 ") + title,
+                                            G("标题超过论坛的 80 字节上限, 已截短为[") + c.expected + "]",
+                                            G("发帖完成[") + c.expected + "]"}))
             << c.utf8;
         ASSERT_EQ(fresh.Topics().size(), 1u);
         EXPECT_EQ(fresh.Topics()[0].subject, InForumCharset(c.expected, details.charset));
@@ -262,7 +280,8 @@ TEST(ForumSubject, IsMeasuredAsTheForumMeasuresIt)
         EXPECT_EQ(ForumSubjectBytes(c.subject, c.charset), c.bytes) << c.subject;
 
     EXPECT_EQ(FitForumSubject(Repeated(emoji, 21), ForumCharset::Gbk), Repeated(emoji, 20));
-    EXPECT_EQ(FitForumSubject(" " + Repeated("x", 80) + " ", ForumCharset::Gbk), " " + Repeated("x", 80) + " ");
+    EXPECT_EQ(FitForumSubject(" " + Repeated("x", 80) + " ", ForumCharset::Gbk),
+              " " + Repeated("x", 80) + " ");
 }
 
 TEST(ForumCharset, IsTakenFromTheAnswerElseFromThePage)
@@ -274,7 +293,8 @@ TEST(ForumCharset, IsTakenFromTheAnswerElseFromThePage)
     } const cases[] = {
         {"text/html; charset=UTF-8", "", ForumCharset::Utf8},
         {"text/html", "<head><META charset=\"utf-8\"></head>", ForumCharset::Utf8},
-        {"text/html", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf8\" />", ForumCharset::Utf8},
+        {"text/html", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf8\" />",
+         ForumCharset::Utf8},
         {"", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">", ForumCharset::Gbk},
         {"text/html; charset=gbk", "<meta charset=\"utf-8\">", ForumCharset::Gbk},
         {"text/html; charset=GB18030", "", ForumCharset::Gbk},
@@ -289,9 +309,9 @@ TEST_F(DiscuzForumTest, AUtf8ForumReceivesTheRightCharacters)
 {
     forum.SetUtf8Edition(true);
     // Sent as 8-bit text, the user name is not the member's.
-    const std::string answer = client.Post(forum.LoginAddress() + "&loginsubmit=true",
-                                           {{"formhash", FakeForum::kFormHash}, {"username", G("读者")},
-                                            {"password", G("密码&1")}});
+    const std::string answer =
+        client.Post(forum.LoginAddress() + "&loginsubmit=true",
+                    {{"formhash", FakeForum::kFormHash}, {"username", G("读者")}, {"password", G("密码&1")}});
     EXPECT_NE(answer.find("logging.php?action=login"), std::string::npos);
 
     DiscuzLoginDetails details;

@@ -1,8 +1,8 @@
 // A stored chapter's element "content" made into an e-book's paragraphs.
 #include <gtest/gtest.h>
 
-#include "toolkit/html/DxHtmlParser.h"
 #include "toolkit/TextCodec.h"
+#include "toolkit/html/DxHtmlParser.h"
 #include "tools/epub/EpubChapterText.h"
 
 namespace {
@@ -49,16 +49,15 @@ TEST(EpubChapterText, StoredPagesBecomeParagraphs)
          "<img src=\"100001_1.jpg\"><br>字<img src=\"100001_2.png\">字<br>"
          "<img src=\"100001_0_1.gif\"><img src=\"100001_0_2.gif\">",
          "[100001_1.jpg]|字[100001_2.png]字|[100001_0_1.gif][100001_0_2.gif]"},
-        {"picture switch off: the address stays text",
-         "[IMG]http://127.0.0.1/a.jpg[/IMG]<br>正文", "[IMG]http://127.0.0.1/a.jpg[/IMG]|正文"},
+        {"picture switch off: the address stays text", "[IMG]http://127.0.0.1/a.jpg[/IMG]<br>正文",
+         "[IMG]http://127.0.0.1/a.jpg[/IMG]|正文"},
         {"script elements go with their content",
          "前<script src=\"100001_1.txt\"></script>中<script>document.write('x')</script>后", "前中后"},
         {"escaped script markers go, any case, with what a pair encloses",
          "&lt;script&nbsp;src=\"100001_1.txt\"&gt;&lt;/script&gt;正文<br>"
          "&lt;SCRIPT&gt;alert(1)&lt;/Script &gt;留下<br>&lt;/script&gt;尾&lt;scripts&gt;",
          "正文|留下|尾<scripts>"},
-        {"hidden content and comments", "<style>p{}</style><!-- 注 -->文<noscript>请开启</noscript>",
-         "文"},
+        {"hidden content and comments", "<style>p{}</style><!-- 注 -->文<noscript>请开启</noscript>", "文"},
         {"empty content", "&nbsp;&nbsp;<br><br>", ""},
     };
     for (const Case& c : cases)

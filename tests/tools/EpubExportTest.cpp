@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "EpubTestSupport.h"
 #include "toolkit/FilePaths.h"
 #include "tools/epub/EpubExport.h"
 #include "tools/epub/EpubPackage.h"
-#include "EpubTestSupport.h"
 
 using namespace epubtest;
 namespace fs = std::filesystem;
@@ -58,8 +58,8 @@ protected:
         StorePicture("7", "100006_1_1 图.png", kTinyPng);
 
         chapters = {Chapter("7", "100001", "第一章 风起"), Chapter("7", "100002", "<b>第九章</b>"),
-                    Chapter("7", "100003", "A&B", 0),     Chapter("7", "100004", "无正文"),
-                    Chapter("7", "100005", "已删除", -1), Chapter("7", "100006", "A&B")};
+                    Chapter("7", "100003", "A&B", 0),      Chapter("7", "100004", "无正文"),
+                    Chapter("7", "100005", "已删除", -1),  Chapter("7", "100006", "A&B")};
     }
 
     EpubExportRequest Request(const std::string& fileName)
@@ -147,11 +147,12 @@ TEST_F(EpubExportTest, ChaptersInOrderWithTheirTextPicturesAndNoScript)
               "<p>[IMG]http://127.0.0.1/x.jpg[/IMG]</p>\n");
     EXPECT_EQ(Body(documents[1]),
               "<h2>&lt;b&gt;第九章&lt;/b&gt;</h2>\n<p>A&amp;B &lt;i&gt;斜&lt;/i&gt; 𠀀𪚥</p>\n<p>结尾</p>\n");
-    EXPECT_EQ(Body(documents[2]),
-              "<h2>A&amp;B</h2>\n<p>首页</p>\n<p class=\"pic\"><img src=\"../images/p0005.jpg\" alt=\"\"/></p>\n"
-              "<p>----------------------页面[1]-------------------</p>\n"
-              "<p>次页<img src=\"../images/p0006.png\" alt=\"\"/></p>\n"
-              "<p>----------------------页面[2]-------------------</p>\n");
+    EXPECT_EQ(
+        Body(documents[2]),
+        "<h2>A&amp;B</h2>\n<p>首页</p>\n<p class=\"pic\"><img src=\"../images/p0005.jpg\" alt=\"\"/></p>\n"
+        "<p>----------------------页面[1]-------------------</p>\n"
+        "<p>次页<img src=\"../images/p0006.png\" alt=\"\"/></p>\n"
+        "<p>----------------------页面[2]-------------------</p>\n");
 
     const std::string nav = EntryText(entries, "OEBPS/nav.xhtml");
     EXPECT_EQ(AttributeValues(nav, "href"),
@@ -289,11 +290,9 @@ TEST(EpubExportPath, ProposedFileIsNamedAfterTheBook)
         const char* name;
         const char* file;
     } cases[] = {
-        {"风起云涌", "风起云涌.epub"},
-        {"a/b\\c:d*e?f\"g<h>i|j", "a-b-c-d-e-f-g-h-i-j.epub"},
+        {"风起云涌", "风起云涌.epub"}, {"a/b\\c:d*e?f\"g<h>i|j", "a-b-c-d-e-f-g-h-i-j.epub"},
         {"億俓", "億俓.epub"},  // characters whose second byte reads as '|' and '\\'
-        {"", "未命名.epub"},
-        {"..", "未命名.epub"},
+        {"", "未命名.epub"},           {"..", "未命名.epub"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProposedEpubPath(Utf8ToGb(c.name)), fs::path(dir.Path()) / "Book" / "Epub" / c.file)

@@ -1,10 +1,10 @@
 // Pictures going into an e-book: told apart by their bytes, each file once, under our names.
 #include <gtest/gtest.h>
 
+#include "EpubTestSupport.h"
 #include "tools/epub/EpubPictureConverter.h"
 #include "tools/epub/EpubPictureType.h"
 #include "tools/epub/EpubPictures.h"
-#include "EpubTestSupport.h"
 
 using namespace epubtest;
 
@@ -13,7 +13,8 @@ namespace {
 const std::string kSvg =
     "<?xml version=\"1.0\"?>\n"
     "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n"
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><rect width=\"4\" height=\"4\"/></svg>\n";
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><rect width=\"4\" "
+    "height=\"4\"/></svg>\n";
 
 // Stands in for Qt's image readers: "converts" anything that starts with "BM".
 class FakeConverter : public EpubPictureConverter {
@@ -59,7 +60,8 @@ TEST(EpubPictures, SvgIsKeptOnlyWhenItCannotRunScriptOrReachOut)
     EXPECT_EQ(fit.find("DOCTYPE"), std::string::npos);  // no DTD from outside in a book
     EXPECT_NE(fit.find("<rect"), std::string::npos);
 
-    const std::string head = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"";
+    const std::string head =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"";
     const struct {
         const char* what;
         std::string svg;

@@ -72,9 +72,9 @@ inline std::vector<Entry> ReadEpub(const std::filesystem::path& path)
         // as "(unreadable)".
         zip_file_t* file = zip_fopen_index(archive, zip_uint64_t(i), 0);
         char past = 0;
-        const bool read = file != nullptr
-            && zip_fread(file, entry.bytes.data(), stat.size) == zip_int64_t(stat.size)
-            && zip_fread(file, &past, 1) == 0;
+        const bool read = file != nullptr &&
+                          zip_fread(file, entry.bytes.data(), stat.size) == zip_int64_t(stat.size) &&
+                          zip_fread(file, &past, 1) == 0;
         if (file != nullptr)
             zip_fclose(file);
         if (!read)
@@ -137,9 +137,9 @@ inline EpubCheck RunEpubCheck(const std::filesystem::path& book)
     while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
         check.output.append(buffer, got);
     const int status = ::pclose(pipe);
-    check.passed = status == 0 && check.output.find("No errors or warnings detected") != std::string::npos
-        && check.output.find("WARNING") == std::string::npos
-        && check.output.find("ERROR") == std::string::npos;
+    check.passed = status == 0 && check.output.find("No errors or warnings detected") != std::string::npos &&
+                   check.output.find("WARNING") == std::string::npos &&
+                   check.output.find("ERROR") == std::string::npos;
     return check;
 }
 

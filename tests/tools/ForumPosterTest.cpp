@@ -9,16 +9,19 @@
 
 #include "support/FakeForum.h"
 #include "support/TempAppDir.h"
+#include "toolkit/TextCodec.h"
+#include "toolkit/html/DxHtmlParser.h"
 #include "tools/poster/ForumDiscuz.h"
 #include "tools/poster/ForumHttpClient.h"
 #include "tools/poster/PosterRun.h"
 #include "tools/poster/PosterSession.h"
-#include "toolkit/html/DxHtmlParser.h"
-#include "toolkit/TextCodec.h"
 
 namespace {
 
-std::string G(const char* utf8) { return Utf8ToGb(utf8); }
+std::string G(const char* utf8)
+{
+    return Utf8ToGb(utf8);
+}
 
 // Every byte the form encoding must protect, and Chinese text.
 const std::string kAwkward = G("a&b+c%d=e 中文");
@@ -68,7 +71,7 @@ protected:
     TDxHtmlParser html;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ForumTest, LoginPostsTheForumsFieldsInItsOrder)
 {
@@ -91,7 +94,8 @@ TEST_F(ForumTest, LoginPostsTheForumsFieldsInItsOrder)
     EXPECT_EQ(post.Field("questionid"), "0");
     EXPECT_EQ(post.Field("userlogin"), "true");
     // The answer box's own text goes out with each of its percent signs encoded.
-    EXPECT_NE(post.body.find("&answer=%25C7%25EB%25CA%25E4%25C8%25EB%25B4%25F0%25B0%25B8&"), std::string::npos);
+    EXPECT_NE(post.body.find("&answer=%25C7%25EB%25CA%25E4%25C8%25EB%25B4%25F0%25B0%25B8&"),
+              std::string::npos);
     for (const auto& request : requests) {
         EXPECT_EQ(request.userAgent, "Mozilla/3.0 (compatible; Indy Library)");
         EXPECT_EQ(request.accept, "text/html, */*");
@@ -150,7 +154,8 @@ TEST_F(ForumTest, TopicsArriveAsTheyWereWrittenInTheForumsFieldOrder)
     EXPECT_EQ(topics[0].message, G("第一段&+%=\r\n第2段\r\n完"));
     const FakeForum::Request post = forum.Requests().back();
     EXPECT_EQ(post.target, "/post.php?action=newthread&fid=2&extra=&topicsubmit=yes");
-    EXPECT_EQ(post.FieldNames(), (std::vector<std::string>{"formhash", "posttime", "wysiwyg", "subject", "message"}));
+    EXPECT_EQ(post.FieldNames(),
+              (std::vector<std::string>{"formhash", "posttime", "wysiwyg", "subject", "message"}));
     EXPECT_EQ(post.Field("wysiwyg"), "1");
     EXPECT_EQ(post.Field("posttime"), "1712345678");
 }
@@ -162,20 +167,24 @@ TEST_F(ForumTest, RunLogsEachChapterAndGoesOnAfterFailures)
     WriteFileBytes(dir.File("Book/7/100003.htm"), "<html><body><p>no content element</p></body></html>");
     StoreChapter(dir, "7", "100004", G("四"), "four");
     ASSERT_EQ(Login(kAwkward), DiscuzLoginOutcome::Succeeded);
-    const std::vector<PosterChapter> chapters{{"100001", G("一")}, {"100002", G("二")}, {"100003", G("三")},
-                                              {"100004", G("四")}};
+    const std::vector<PosterChapter> chapters{
+        {"100001", G("一")}, {"100002", G("二")}, {"100003", G("三")}, {"100004", G("四")}};
 
     forum.SetTopicAnswer(FakeForum::TopicAnswer::MovedTemporarily);
     EXPECT_EQ(Run(chapters), (std::vector<std::string>{
-                                 G("正在处理 一"), G("发帖完成[一]"),
+                                 G("正在处理 一"),
+                                 G("发帖完成[一]"),
                                  G("跳过[三]: 章节页中没有正文(content)"),
-                                 G("正在处理 四"), G("发帖完成[四]"),
+                                 G("正在处理 四"),
+                                 G("发帖完成[四]"),
                              }));
 
     forum.SetTopicAnswer(FakeForum::TopicAnswer::NotFound);
     EXPECT_EQ(Run({chapters[0], chapters[3]}), (std::vector<std::string>{
-                                                   G("正在处理 一"), "HTTP/1.1 404 Not Found",
-                                                   G("正在处理 四"), "HTTP/1.1 404 Not Found",
+                                                   G("正在处理 一"),
+                                                   "HTTP/1.1 404 Not Found",
+                                                   G("正在处理 四"),
+                                                   "HTTP/1.1 404 Not Found",
                                                }));
     EXPECT_EQ(forum.Topics().size(), 4u);
 }
@@ -211,8 +220,10 @@ TEST_F(ForumTest, StopAbortsTheRequestInFlightAndEndsTheRun)
     std::vector<int> logins;
     std::vector<std::string> log;
     bool finished = false;
-    QObject::connect(&session, &PosterSession::LoginFinished, [&](int result, const QByteArray&) { logins.push_back(result); });
-    QObject::connect(&session, &PosterSession::RunLog, [&](const QByteArray& line) { log.push_back(line.toStdString()); });
+    QObject::connect(&session, &PosterSession::LoginFinished,
+                     [&](int result, const QByteArray&) { logins.push_back(result); });
+    QObject::connect(&session, &PosterSession::RunLog,
+                     [&](const QByteArray& line) { log.push_back(line.toStdString()); });
     QObject::connect(&session, &PosterSession::RunFinished, [&] { finished = true; });
 
     ASSERT_TRUE(session.StartLogin(forum.LoginAddress(), G("读者"), kAwkward));
@@ -220,7 +231,8 @@ TEST_F(ForumTest, StopAbortsTheRequestInFlightAndEndsTheRun)
     EXPECT_EQ(logins, std::vector<int>{PosterSession::LoginSucceeded});
 
     forum.HoldTopics(true);
-    ASSERT_TRUE(session.StartRun({"7", {{"100001", G("一")}, {"100002", G("二")}}, forum.PostAddress(), "", "", true}));
+    ASSERT_TRUE(session.StartRun(
+        {"7", {{"100001", G("一")}, {"100002", G("二")}}, forum.PostAddress(), "", "", true}));
     EXPECT_FALSE(session.StartLogin(forum.LoginAddress(), "u", "p"));  // one job at a time
     ASSERT_TRUE(forum.WaitUntilTopicHeld());
     session.Stop();

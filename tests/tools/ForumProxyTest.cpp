@@ -3,10 +3,10 @@
 
 #include "support/FakeForum.h"
 #include "support/ProxyServers.h"
-#include "tools/poster/ForumDiscuz.h"
-#include "tools/poster/ForumHttpClient.h"
 #include "toolkit/TextCodec.h"
 #include "toolkit/html/DxHtmlParser.h"
+#include "tools/poster/ForumDiscuz.h"
+#include "tools/poster/ForumHttpClient.h"
 
 namespace {
 
@@ -50,4 +50,4 @@ TEST(ForumProxyTest, AProxyThatIsDownIsNamed)
     }
 }
 
-} // namespace
+}  // namespace

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "tools/poster/PasswordScrambler.h"
 #include "toolkit/TextCodec.h"
+#include "tools/poster/PasswordScrambler.h"
 
 // Worked out by hand from the scheme with the key "hobnakluzemi":
 //   "ab1", first 0x10: (0x10+'a')%255=0x71^'h'=0x19, (0x19+'b')%255=0x7B^'o'=0x14,

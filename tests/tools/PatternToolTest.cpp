@@ -8,7 +8,10 @@
 #include "tools/pattern/PatternTest.h"
 
 namespace {
-std::string G(const char* utf8) { return Utf8ToGb(utf8); }
+std::string G(const char* utf8)
+{
+    return Utf8ToGb(utf8);
+}
 }  // namespace
 
 TEST(PatternTool, ReplacesAndListsEveryMatchIgnoringCase)

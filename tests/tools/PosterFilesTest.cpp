@@ -5,9 +5,9 @@
 #include <filesystem>
 
 #include "support/TempAppDir.h"
+#include "toolkit/TextCodec.h"
 #include "tools/poster/PosterAccounts.h"
 #include "tools/poster/ReplaceRuleFile.h"
-#include "toolkit/TextCodec.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ unsigned Mode(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 0777) : 01000;
 }
 
-} // namespace
+}  // namespace
 
 TEST(PosterFiles, AccountsAreAddedReplacedAndDeletedInFileOrder)
 {
@@ -26,7 +26,8 @@ TEST(PosterFiles, AccountsAreAddedReplacedAndDeletedInFileOrder)
     EXPECT_FALSE(accounts.FileExists());
     const std::string first = Utf8ToGb("我的论坛"), second = "backup";
 
-    accounts.Write(first, {"reader", "0A1B", "http://f/logging.php?action=login", "http://f/post.php?fid=2", 0});
+    accounts.Write(first,
+                   {"reader", "0A1B", "http://f/logging.php?action=login", "http://f/post.php?fid=2", 0});
     accounts.Write(second, {"other", "0C", "a", "b", 0});
     accounts.Write(first, {Utf8ToGb("读者"), "0D2E", "http://g/l", "http://g/p", 0});
 

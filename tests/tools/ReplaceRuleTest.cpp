@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "tools/common/ReplaceRule.h"
 #include "toolkit/RegExp.h"
 #include "toolkit/TextCodec.h"
+#include "tools/common/ReplaceRule.h"
 
 namespace {
 
-std::string G(const char* utf8) { return Utf8ToGb(utf8); }
+std::string G(const char* utf8)
+{
+    return Utf8ToGb(utf8);
+}
 
 TRegExp PosterRegExp()
 {
@@ -16,7 +19,7 @@ TRegExp PosterRegExp()
     return regExp;
 }
 
-} // namespace
+}  // namespace
 
 TEST(ReplaceRule, OneRuleOnOneText)
 {
@@ -27,10 +30,10 @@ TEST(ReplaceRule, OneRuleOnOneText)
         const char* result;
     } cases[] = {
         {"[start]", "本站首发\\n", "正文", "本站首发\r\n正文"},
-        {"x[start]y", "A", "B", "AB"},            // anywhere in the line
+        {"x[start]y", "A", "B", "AB"},  // anywhere in the line
         {"[end]", "\\n完", "正文", "正文\r\n完"},
-        {"[start][end]", "S", "T", "ST"},          // "[start]" wins
-        {"[START]", "Z", "[start]", "[ZZZZZ]"},    // not the marker: a class of letters
+        {"[start][end]", "S", "T", "ST"},        // "[start]" wins
+        {"[START]", "Z", "[start]", "[ZZZZZ]"},  // not the marker: a class of letters
         {"www\\.\\w+\\.com", "", "看WWW.Site.com小说www.a.com", "看小说"},
         {"(第)(\\d+)章", "$1 $2 章", "第12章", "第 12 章"},
         {"广告", "\\n", "一广告二", "一\r\n二"},

@@ -4,12 +4,12 @@
 
 #include <filesystem>
 
+#include "TxtTestSupport.h"
 #include "support/TempAppDir.h"
 #include "toolkit/AppDir.h"
 #include "toolkit/TextCodec.h"
-#include "tools/txt/TxtExport.h"
 #include "toolkit/TextLines.h"
-#include "TxtTestSupport.h"
+#include "tools/txt/TxtExport.h"
 
 using namespace txttest;
 namespace fs = std::filesystem;
@@ -31,7 +31,8 @@ protected:
             const std::string address = std::to_string(100001 + i);
             request.chapters.push_back(Chapter("7", address, titles[i], i == 2 ? 0 : 1));
             if (i < 2 || i == 3)
-                StoreChapterPage("7", address, titles[i], std::string(kMarkedUp) + "<b>" + std::to_string(i + 1) + "</b>");
+                StoreChapterPage("7", address, titles[i],
+                                 std::string(kMarkedUp) + "<b>" + std::to_string(i + 1) + "</b>");
         }
         WriteFileBytes(dir.File("Book/7/100005.htm"), "<html><body><div id=\"other\">x</div></body></html>");
     }
@@ -92,8 +93,13 @@ TEST(TxtExportLines, EveryLineEndsInCrLf)
         const char* text;
         const char* lines;
     } cases[] = {
-        {"", ""},        {"a", "a\r\n"},           {"a\r\n", "a\r\n"},        {"\r\n", "\r\n"},
-        {"a\nb\rc", "a\r\nb\r\nc\r\n"},            {"a\n\rb", "a\r\n\r\nb\r\n"}, {"a\r\n\r\n", "a\r\n\r\n"},
+        {"", ""},
+        {"a", "a\r\n"},
+        {"a\r\n", "a\r\n"},
+        {"\r\n", "\r\n"},
+        {"a\nb\rc", "a\r\nb\r\nc\r\n"},
+        {"a\n\rb", "a\r\n\r\nb\r\n"},
+        {"a\r\n\r\n", "a\r\n\r\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WithCrLfLines(c.text), c.lines) << c.text;
@@ -140,7 +146,7 @@ TEST_F(TxtExportTest, NamesThatCannotBeOneFileEndTheExportBeforeAnythingIsWritte
         EXPECT_FALSE(fs::exists(fs::path(dir.Path()) / "Book" / "x")) << message;
     };
     for (const std::string& name : {std::string(), std::string("."), std::string(".."), std::string("../x"),
-                                   std::string("x/.."), std::string("a\0b", 3)}) {
+                                    std::string("x/.."), std::string("a\0b", 3)}) {
         for (const bool oneFile : {false, true}) {
             TxtExportRequest r = request;
             r.book.name = name;

@@ -3,20 +3,23 @@
 
 #include <filesystem>
 
+#include "TxtTestSupport.h"
 #include "support/TempAppDir.h"
 #include "toolkit/AppDir.h"
 #include "toolkit/FilePaths.h"
 #include "toolkit/TextCodec.h"
 #include "tools/txt/TxtOptionLine.h"
 #include "tools/txt/TxtTemplates.h"
-#include "TxtTestSupport.h"
 
 using namespace txttest;
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Models() { return AppDir() + "Model/txtmodel/"; }
+std::string Models()
+{
+    return AppDir() + "Model/txtmodel/";
+}
 
 std::vector<std::string> Names(const std::vector<TxtTemplateEntry>& entries)
 {
@@ -88,10 +91,11 @@ TEST(TxtTemplates, TruthValues)
         const char* field;
         std::optional<bool> value;
     } cases[] = {
-        {"True", true}, {"tRUE", true}, {"FALSE", false}, {"1", true}, {"0", false}, {"-2.5", true},
-        {"0.0", false}, {"+0e7", false}, {"1e3", true}, {".5", true}, {"7.", true},
-        {"yes", std::nullopt}, {"", std::nullopt}, {"0x1", std::nullopt}, {"1e", std::nullopt},
-        {"Truee", std::nullopt}, {".", std::nullopt},
+        {"True", true},      {"tRUE", true},        {"FALSE", false},     {"1", true},
+        {"0", false},        {"-2.5", true},        {"0.0", false},       {"+0e7", false},
+        {"1e3", true},       {".5", true},          {"7.", true},         {"yes", std::nullopt},
+        {"", std::nullopt},  {"0x1", std::nullopt}, {"1e", std::nullopt}, {"Truee", std::nullopt},
+        {".", std::nullopt},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TxtTruthValue(c.field), c.value) << c.field;
@@ -176,7 +180,8 @@ TEST(TxtTemplates, ShippedTemplatesEachHaveThreeUsableOptionsAndBothPlaceholders
     ASSERT_GE(entries.size(), 4u);
     EXPECT_EQ(GbToUtf8(entries.front().name), "普通格式");
     for (size_t i = 1; i < entries.size(); ++i) {
-        const std::string bytes = ReadFileBytes((entries[i].folder / PathFromText(entries[i].name + ".txt")).string());
+        const std::string bytes =
+            ReadFileBytes((entries[i].folder / PathFromText(entries[i].name + ".txt")).string());
         const std::string firstLine = bytes.substr(0, bytes.find("\r\n"));
         EXPECT_EQ(TxtOptionFields(firstLine).size(), 3u) << GbToUtf8(entries[i].name);
         for (size_t at = 0; at < bytes.size(); ++at) {

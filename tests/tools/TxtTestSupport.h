@@ -21,7 +21,10 @@ namespace txttest {
 using chapterpages::Chapter;
 using chapterpages::StoreChapterPage;
 
-inline std::string G(const std::string& utf8) { return Utf8ToGb(utf8); }
+inline std::string G(const std::string& utf8)
+{
+    return Utf8ToGb(utf8);
+}
 
 // The names in a folder (UTF-8), sorted; hidden files too.
 inline std::vector<std::string> FolderNames(const std::filesystem::path& folder)

@@ -1,9 +1,9 @@
 #include "toolkit/html/DxHtmlElement.h"
 
+#include "toolkit/TextCodec.h"
 #include "toolkit/html/HtmlSerializer.h"
 #include "toolkit/html/HtmlText.h"
 #include "toolkit/html/HtmlTree.h"
-#include "toolkit/TextCodec.h"
 
 std::string TDxHtmlElement::tagName() const
 {

@@ -1,8 +1,8 @@
 #include "toolkit/html/DxHtmlParser.h"
 
+#include "toolkit/TextCodec.h"
 #include "toolkit/html/HtmlSerializer.h"
 #include "toolkit/html/HtmlTree.h"
-#include "toolkit/TextCodec.h"
 
 #include <stdexcept>
 

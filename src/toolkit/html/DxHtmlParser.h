@@ -4,15 +4,14 @@
 // would, so cut-out fragments, unclosed tags and stray end tags all load.
 //
 // Elements and the table wrapper handed out stay valid until the next LoadHtml that parses.
-#include "toolkit/html/DxHtmlElement.h"
 #include "toolkit/ToolkitMessages.h"
+#include "toolkit/html/DxHtmlElement.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
 class HtmlTree;
-
 
 class TDxWebElementCollection {
 public:

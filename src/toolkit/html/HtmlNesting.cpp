@@ -20,9 +20,18 @@ struct HtmlEdit {
 
 using Names = std::span<const std::string_view>;
 
-bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsHtmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+bool IsAsciiAlpha(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool IsHtmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
 
 bool OneOf(std::string_view name, std::initializer_list<std::string_view> names)
 {
@@ -34,39 +43,88 @@ bool OneOf(std::string_view name, std::initializer_list<std::string_view> names)
 bool NeverNests(std::string_view name)
 {
     static const std::unordered_set<std::string_view> flat = {
-        "area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "image",
-        "img", "input", "isindex", "keygen", "link", "meta", "param", "source", "track", "wbr",
-        "menuitem", "caption", "colgroup", "rb", "rt", "rtc", "rp", "html", "head", "body",
-        "frameset"};
+        "area",  "base",   "basefont", "bgsound", "br",       "col",     "embed",    "frame",
+        "hr",    "image",  "img",      "input",   "isindex",  "keygen",  "link",     "meta",
+        "param", "source", "track",    "wbr",     "menuitem", "caption", "colgroup", "rb",
+        "rt",    "rtc",    "rp",       "html",    "head",     "body",    "frameset"};
     return flat.count(name) != 0;
 }
 
 // Elements whose content the tokenizer reads as plain text up to their end tag.
 bool IsRawText(std::string_view name)
 {
-    return OneOf(name, {"script", "style", "textarea", "title", "xmp", "iframe", "noembed",
-                        "noframes"});
+    return OneOf(name, {"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes"});
 }
 
 // Formatting elements the tree builder reopens after a block closed them (<a> is not left
 // out: links matter).
 bool IsFormatting(std::string_view name)
 {
-    return OneOf(name, {"b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike",
-                        "strong", "tt", "u"});
+    return OneOf(
+        name, {"b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt", "u"});
 }
 
 // Elements the tree builder treats as structure: a stray end tag of an inline element does not
 // close them, and a formatting element closed around them leaves them open.
 bool IsSpecial(std::string_view name)
 {
-    static const std::unordered_set<std::string_view> special = {
-        "address", "applet", "article", "aside", "blockquote", "button", "center", "dd",
-        "details", "dir", "div", "dl", "dt", "fieldset", "figcaption", "figure", "footer",
-        "form", "h1", "h2", "h3", "h4", "h5", "h6", "header", "hgroup", "li", "listing", "main",
-        "marquee", "menu", "nav", "noscript", "object", "ol", "p", "pre", "section", "select",
-        "summary", "table", "tbody", "td", "template", "tfoot", "th", "thead", "tr", "ul",
-        "foreignobject", "desc", "mi", "mo", "mn", "ms", "mtext", "annotation-xml"};
+    static const std::unordered_set<std::string_view> special = {"address",
+                                                                 "applet",
+                                                                 "article",
+                                                                 "aside",
+                                                                 "blockquote",
+                                                                 "button",
+                                                                 "center",
+                                                                 "dd",
+                                                                 "details",
+                                                                 "dir",
+                                                                 "div",
+                                                                 "dl",
+                                                                 "dt",
+                                                                 "fieldset",
+                                                                 "figcaption",
+                                                                 "figure",
+                                                                 "footer",
+                                                                 "form",
+                                                                 "h1",
+                                                                 "h2",
+                                                                 "h3",
+                                                                 "h4",
+                                                                 "h5",
+                                                                 "h6",
+                                                                 "header",
+                                                                 "hgroup",
+                                                                 "li",
+                                                                 "listing",
+                                                                 "main",
+                                                                 "marquee",
+                                                                 "menu",
+                                                                 "nav",
+                                                                 "noscript",
+                                                                 "object",
+                                                                 "ol",
+                                                                 "p",
+                                                                 "pre",
+                                                                 "section",
+                                                                 "select",
+                                                                 "summary",
+                                                                 "table",
+                                                                 "tbody",
+                                                                 "td",
+                                                                 "template",
+                                                                 "tfoot",
+                                                                 "th",
+                                                                 "thead",
+                                                                 "tr",
+                                                                 "ul",
+                                                                 "foreignobject",
+                                                                 "desc",
+                                                                 "mi",
+                                                                 "mo",
+                                                                 "mn",
+                                                                 "ms",
+                                                                 "mtext",
+                                                                 "annotation-xml"};
     return special.count(name) != 0;
 }
 
@@ -83,16 +141,17 @@ bool JoinsOverflow(std::string_view open, std::string_view name)
 bool ClosesParagraph(std::string_view name)
 {
     static const std::unordered_set<std::string_view> closing = {
-        "address", "article", "aside", "blockquote", "center", "details", "dialog", "dir",
-        "div", "dl", "fieldset", "figcaption", "figure", "footer", "header", "hgroup", "main",
-        "menu", "nav", "ol", "p", "section", "summary", "ul", "h1", "h2", "h3", "h4", "h5",
-        "h6", "pre", "listing", "form", "xmp", "hr", "li", "dd", "dt", "plaintext"};
+        "address", "article", "aside",    "blockquote", "center", "details", "dialog",   "dir",
+        "div",     "dl",      "fieldset", "figcaption", "figure", "footer",  "header",   "hgroup",
+        "main",    "menu",    "nav",      "ol",         "p",      "section", "summary",  "ul",
+        "h1",      "h2",      "h3",       "h4",         "h5",     "h6",      "pre",      "listing",
+        "form",    "xmp",     "hr",       "li",         "dd",     "dt",      "plaintext"};
     return closing.count(name) != 0;
 }
 
 // Elements that end the scope in which an end tag or an implied close looks for its element.
-constexpr std::string_view kScope[] = {"table", "td", "th", "button", "object", "applet",
-                                       "marquee", "template", "select"};
+constexpr std::string_view kScope[] = {"table",  "td",      "th",       "button", "object",
+                                       "applet", "marquee", "template", "select"};
 constexpr std::string_view kTableScope[] = {"table", "template"};
 constexpr std::string_view kListStops[] = {"ul", "ol", "table", "td", "th", "button"};
 constexpr std::string_view kDefinitionStops[] = {"dl", "table", "td", "th", "button"};
@@ -140,8 +199,8 @@ size_t RawTextEnd(const std::string& s, size_t from, std::string_view name)
         size_t k = 0;
         while (k < name.size() && q + k < s.size() && AsciiLower(s[q + k]) == name[k])
             ++k;
-        if (k == name.size() && q + k < s.size()
-            && (IsHtmlSpace(s[q + k]) || s[q + k] == '/' || s[q + k] == '>'))
+        if (k == name.size() && q + k < s.size() &&
+            (IsHtmlSpace(s[q + k]) || s[q + k] == '/' || s[q + k] == '>'))
             return p;
     }
     return std::string::npos;
@@ -154,8 +213,7 @@ class NestingScanner {
 public:
     NestingScanner(const std::string& text, bool withoutFormatting)
         : s_(text), withoutFormatting_(withoutFormatting)
-    {
-    }
+    {}
 
     // The changes to the text, in text order.
     std::vector<HtmlEdit> Run()
@@ -268,10 +326,7 @@ private:
     }
 
     // Number of special elements opened inside the element at `position`.
-    size_t SpecialsInside(size_t position) const
-    {
-        return open_.back().specials - open_[position].specials;
-    }
+    size_t SpecialsInside(size_t position) const { return open_.back().specials - open_[position].specials; }
 
     // Position of the innermost open element among `names`, or kNone.
     size_t Innermost(Names names) const
@@ -279,8 +334,7 @@ private:
         size_t best = kNone;
         for (std::string_view name : names) {
             auto it = positions_.find(std::string(name));
-            if (it != positions_.end() && !it->second.empty()
-                && (best == kNone || it->second.back() > best))
+            if (it != positions_.end() && !it->second.empty() && (best == kNone || it->second.back() > best))
                 best = it->second.back();
         }
         return best;
@@ -416,7 +470,7 @@ private:
     const std::string& s_;
     const bool withoutFormatting_;
     bool tooMuchFormatting_ = false;
-    int depth_ = 0;  // kept elements open
+    int depth_ = 0;            // kept elements open
     size_t overflow_ = kNone;  // position of the open overflow element
     std::optional<Open> closedOverflow_;
     std::vector<Open> open_;

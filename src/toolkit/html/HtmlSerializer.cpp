@@ -8,14 +8,27 @@ namespace {
 bool IsVoid(GumboTag tag)
 {
     switch (tag) {
-    case GUMBO_TAG_AREA: case GUMBO_TAG_BASE: case GUMBO_TAG_BASEFONT: case GUMBO_TAG_BGSOUND:
-    case GUMBO_TAG_BR: case GUMBO_TAG_COL: case GUMBO_TAG_EMBED: case GUMBO_TAG_FRAME:
-    case GUMBO_TAG_HR: case GUMBO_TAG_IMG: case GUMBO_TAG_IMAGE: case GUMBO_TAG_INPUT:
-    case GUMBO_TAG_KEYGEN: case GUMBO_TAG_LINK: case GUMBO_TAG_META: case GUMBO_TAG_PARAM:
-    case GUMBO_TAG_SOURCE: case GUMBO_TAG_TRACK: case GUMBO_TAG_WBR: case GUMBO_TAG_MENUITEM:
-        return true;
-    default:
-        return false;
+    case GUMBO_TAG_AREA:
+    case GUMBO_TAG_BASE:
+    case GUMBO_TAG_BASEFONT:
+    case GUMBO_TAG_BGSOUND:
+    case GUMBO_TAG_BR:
+    case GUMBO_TAG_COL:
+    case GUMBO_TAG_EMBED:
+    case GUMBO_TAG_FRAME:
+    case GUMBO_TAG_HR:
+    case GUMBO_TAG_IMG:
+    case GUMBO_TAG_IMAGE:
+    case GUMBO_TAG_INPUT:
+    case GUMBO_TAG_KEYGEN:
+    case GUMBO_TAG_LINK:
+    case GUMBO_TAG_META:
+    case GUMBO_TAG_PARAM:
+    case GUMBO_TAG_SOURCE:
+    case GUMBO_TAG_TRACK:
+    case GUMBO_TAG_WBR:
+    case GUMBO_TAG_MENUITEM: return true;
+    default: return false;
     }
 }
 
@@ -23,11 +36,14 @@ bool IsVoid(GumboTag tag)
 bool HoldsRawText(const GumboNode* node)
 {
     switch (node->v.element.tag) {
-    case GUMBO_TAG_STYLE: case GUMBO_TAG_SCRIPT: case GUMBO_TAG_XMP: case GUMBO_TAG_IFRAME:
-    case GUMBO_TAG_NOEMBED: case GUMBO_TAG_NOFRAMES: case GUMBO_TAG_PLAINTEXT:
-        return true;
-    default:
-        return false;
+    case GUMBO_TAG_STYLE:
+    case GUMBO_TAG_SCRIPT:
+    case GUMBO_TAG_XMP:
+    case GUMBO_TAG_IFRAME:
+    case GUMBO_TAG_NOEMBED:
+    case GUMBO_TAG_NOFRAMES:
+    case GUMBO_TAG_PLAINTEXT: return true;
+    default: return false;
     }
 }
 
@@ -45,12 +61,8 @@ void AppendEscaped(std::string& out, const char* text, bool inAttribute)
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
-        case '"':
-            out += inAttribute ? "&quot;" : "\"";
-            break;
-        case '\n':
-            out += inAttribute ? "&#10;" : "\r\n";
-            break;
+        case '"': out += inAttribute ? "&quot;" : "\""; break;
+        case '\n': out += inAttribute ? "&#10;" : "\r\n"; break;
         case '\xC2':
             if (p[1] == '\xA0') {
                 out += "&nbsp;";
@@ -80,8 +92,7 @@ const char* NamespacePrefix(const GumboAttribute& attribute)
     switch (attribute.attr_namespace) {
     case GUMBO_ATTR_NAMESPACE_XLINK: return "xlink:";
     case GUMBO_ATTR_NAMESPACE_XML: return "xml:";
-    case GUMBO_ATTR_NAMESPACE_XMLNS:
-        return std::string_view(attribute.name) == "xmlns" ? "" : "xmlns:";
+    case GUMBO_ATTR_NAMESPACE_XMLNS: return std::string_view(attribute.name) == "xmlns" ? "" : "xmlns:";
     default: return "";
     }
 }
@@ -113,8 +124,8 @@ void AppendStartTag(std::string& out, const GumboNode* node)
     const GumboVector& children = node->v.element.children;
     if (DropsLeadingNewline(node->v.element.tag) && children.length > 0) {
         const auto* first = static_cast<const GumboNode*>(children.data[0]);
-        if ((first->type == GUMBO_NODE_TEXT || first->type == GUMBO_NODE_WHITESPACE)
-            && first->v.text.text[0] == '\n')
+        if ((first->type == GUMBO_NODE_TEXT || first->type == GUMBO_NODE_WHITESPACE) &&
+            first->v.text.text[0] == '\n')
             out += "\r\n";
     }
 }
@@ -174,8 +185,7 @@ std::string HtmlInnerMarkup(const GumboNode* element)
             out += child->v.text.text;
             out += "-->";
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return out;

@@ -23,8 +23,8 @@ std::vector<std::string> RuleLines(const std::string& text)
     return lines;
 }
 
-std::string ApplyReplaceRules(TRegExp& regExp, const std::string& text,
-                              const std::string& patterns, const std::string& replacements)
+std::string ApplyReplaceRules(TRegExp& regExp, const std::string& text, const std::string& patterns,
+                              const std::string& replacements)
 {
     const std::vector<std::string> patternLines = RuleLines(patterns);
     const std::vector<std::string> replacementLines = RuleLines(replacements);

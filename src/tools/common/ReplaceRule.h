@@ -18,15 +18,14 @@ class TRegExp;
 std::string ApplyReplaceRule(TRegExp& regExp, const std::string& text, const std::string& pattern,
                              const std::string& replacement);
 
-
 // The lines of a multi-line box's text (CR LF, LF or CR between lines; a last line break does
 // not start another line).
 std::vector<std::string> RuleLines(const std::string& text);
 
 // Every pattern line in order, each on the result of the one before, with the replacement line
 // of the same number ("" where the replacements run out, so that the matches are deleted).
-std::string ApplyReplaceRules(TRegExp& regExp, const std::string& text,
-                              const std::string& patterns, const std::string& replacements);
+std::string ApplyReplaceRules(TRegExp& regExp, const std::string& text, const std::string& patterns,
+                              const std::string& replacements);
 
 // Deletes each LF that a CR follows, with that CR: runs of CR LF shrink to one, so the text has
 // no blank lines ("去除多余回车").

@@ -28,8 +28,8 @@ std::vector<ChapterRow> BookChapters(DbConnection& connection, const std::string
     return chapters;
 }
 
-ChapterContent LoadChapterContent(TDxHtmlParser& html, const std::string& bookKey,
-                                  const std::string& address, TDxHtmlElement*& element)
+ChapterContent LoadChapterContent(TDxHtmlParser& html, const std::string& bookKey, const std::string& address,
+                                  TDxHtmlElement*& element)
 {
     element = nullptr;
     std::string page;

@@ -22,5 +22,5 @@ enum class ChapterContent { Found, MissingPage, NoContentElement };
 // Loads the chapter's page into `html` and finds its element "content" (`element` then stays
 // valid until `html` loads another text). A page that is missing or cannot be read, or has no
 // such element, is told apart instead of raising, so that an export can skip it.
-ChapterContent LoadChapterContent(TDxHtmlParser& html, const std::string& bookKey,
-                                  const std::string& address, TDxHtmlElement*& element);
+ChapterContent LoadChapterContent(TDxHtmlParser& html, const std::string& bookKey, const std::string& address,
+                                  TDxHtmlElement*& element);

@@ -14,8 +14,6 @@
 class DbConnection;
 class Prompts;
 
-
-
 class ToolHost {
 public:
     virtual ~ToolHost() = default;

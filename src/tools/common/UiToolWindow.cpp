@@ -14,9 +14,7 @@ QLabel* BuddyLabel(const QString& caption, QWidget* control)
     return label;
 }
 
-ToolWindow::ToolWindow(ToolHost& host, QWidget* parent) : QDialog(parent), host_(host)
-{
-}
+ToolWindow::ToolWindow(ToolHost& host, QWidget* parent) : QDialog(parent), host_(host) {}
 
 void ToolWindow::SetBusyControls(std::initializer_list<QWidget*> controls)
 {

@@ -21,52 +21,55 @@ bool OneOf(std::string_view name, const auto& names)
 bool IsVoid(std::string_view tag)
 {
     static constexpr std::array<std::string_view, 20> kVoid = {
-        "area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "img",
-        "image", "input", "keygen", "link", "meta", "param", "source", "track", "wbr", "menuitem"};
+        "area",  "base",  "basefont", "bgsound", "br",   "col",   "embed",  "frame", "hr",  "img",
+        "image", "input", "keygen",   "link",    "meta", "param", "source", "track", "wbr", "menuitem"};
     return OneOf(tag, kVoid);
 }
 
 // Elements whose text the serialiser writes raw: they end at the first "</name>".
 bool HoldsRawText(std::string_view tag)
 {
-    static constexpr std::array<std::string_view, 7> kRaw = {
-        "style", "script", "xmp", "iframe", "noembed", "noframes", "plaintext"};
+    static constexpr std::array<std::string_view, 7> kRaw = {"style",   "script",   "xmp",      "iframe",
+                                                             "noembed", "noframes", "plaintext"};
     return OneOf(tag, kRaw);
 }
 
 // Elements whose content a reader never shows as text of the chapter.
 bool IsHidden(std::string_view tag)
 {
-    static constexpr std::array<std::string_view, 8> kHidden = {
-        "head", "title", "template", "noscript", "select", "object", "svg", "math"};
+    static constexpr std::array<std::string_view, 8> kHidden = {"head",   "title",  "template", "noscript",
+                                                                "select", "object", "svg",      "math"};
     return OneOf(tag, kHidden);
 }
 
 bool IsBlock(std::string_view tag)
 {
     static constexpr std::array<std::string_view, 39> kBlock = {
-        "address", "article", "aside", "blockquote", "caption", "center", "dd", "details",
-        "dialog", "dir", "div", "dl", "dt", "fieldset", "figcaption", "figure", "footer",
-        "form", "h1", "h2", "h3", "h4", "h5", "h6", "header", "hr", "li", "main", "menu",
-        "nav", "ol", "p", "pre", "section", "table", "td", "th", "tr", "ul"};
+        "address", "article", "aside", "blockquote", "caption", "center",   "dd",         "details",
+        "dialog",  "dir",     "div",   "dl",         "dt",      "fieldset", "figcaption", "figure",
+        "footer",  "form",    "h1",    "h2",         "h3",      "h4",       "h5",         "h6",
+        "header",  "hr",      "li",    "main",       "menu",    "nav",      "ol",         "p",
+        "pre",     "section", "table", "td",         "th",      "tr",       "ul"};
     return OneOf(tag, kBlock);
 }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
 
 bool IsNameChar(char c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
-        || c == ':' || c == '_';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+           c == ':' || c == '_';
 }
 
 // Appends `text` with its entities decoded; a no-break space and any white space become a
 // plain space.
 void AppendDecoded(std::string& out, std::string_view text)
 {
-    static constexpr std::array<std::pair<std::string_view, char>, 6> kEntities = {{
-        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&nbsp;", ' '},
-        {"&#10;", ' '}}};
+    static constexpr std::array<std::pair<std::string_view, char>, 6> kEntities = {
+        {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&nbsp;", ' '}, {"&#10;", ' '}}};
     for (size_t i = 0; i < text.size(); ++i) {
         // Runs of plain text go in one piece.
         const size_t special = std::min(text.find_first_of("&\r\n\t\f", i), text.size());
@@ -169,8 +172,7 @@ std::string WithoutScriptMarkers(const std::string& text)
         if (closing)
             continue;
         // An opening marker takes everything up to its closing one with it, when there is one.
-        for (size_t next = text.find('<', i); next != std::string::npos;
-             next = text.find('<', next + 1)) {
+        for (size_t next = text.find('<', i); next != std::string::npos; next = text.find('<', next + 1)) {
             bool isClosing = false;
             const size_t n = ScriptMarkerAt(text, next, isClosing);
             if (n > 0 && isClosing) {

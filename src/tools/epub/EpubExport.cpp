@@ -9,17 +9,17 @@
 #include <system_error>
 
 #include "toolkit/AppDir.h"
-#include "toolkit/html/DxHtmlParser.h"
 #include "toolkit/FilePaths.h"
 #include "toolkit/Gb18030.h"
 #include "toolkit/TextCodec.h"
+#include "toolkit/html/DxHtmlParser.h"
+#include "tools/common/StoredChapters.h"
 #include "tools/epub/EpubChapterDocument.h"
 #include "tools/epub/EpubChapterText.h"
 #include "tools/epub/EpubPackage.h"
 #include "tools/epub/EpubPictures.h"
 #include "tools/epub/EpubWorkers.h"
 #include "tools/epub/EpubZip.h"
-#include "tools/common/StoredChapters.h"
 
 namespace {
 
@@ -28,8 +28,8 @@ struct PreparedChapter {
     std::vector<EpubParagraph> paragraphs;
 };
 
-PreparedChapter PrepareChapter(TDxHtmlParser& html, const std::string& bookKey,
-                               const ChapterRow& row, bool withPictures)
+PreparedChapter PrepareChapter(TDxHtmlParser& html, const std::string& bookKey, const ChapterRow& row,
+                               bool withPictures)
 {
     PreparedChapter prepared;
     TDxHtmlElement* content = nullptr;
@@ -85,8 +85,8 @@ void CreateFolderOf(const std::filesystem::path& target)
     std::error_code error;
     std::filesystem::create_directories(target.parent_path(), error);
     if (error)
-        throw std::runtime_error(Utf8ToGb("无法建立文件夹 ") + PathToText(target.parent_path())
-                                 + ": " + error.message());
+        throw std::runtime_error(Utf8ToGb("无法建立文件夹 ") + PathToText(target.parent_path()) + ": " +
+                                 error.message());
 }
 
 }  // namespace
@@ -189,7 +189,8 @@ std::filesystem::path ProposedEpubPath(const std::string& bookName)
             i += length - 1;
             continue;
         }
-        name += std::string_view("\\/:*?\"<>|").find(char(c)) != std::string_view::npos || c < 0x20 ? '-' : char(c);
+        name += std::string_view("\\/:*?\"<>|").find(char(c)) != std::string_view::npos || c < 0x20 ? '-'
+                                                                                                    : char(c);
     }
     if (IsBlank(name) || name == "." || name == "..")
         name = Utf8ToGb("未命名");

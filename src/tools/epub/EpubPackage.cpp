@@ -31,11 +31,12 @@ std::string EpubTimestamp(std::time_t moment)
 
 std::string EpubContainerXml()
 {
-    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                       "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n"
-                       "<rootfiles>\n<rootfile full-path=\"")
-        + kEpubPackagePath
-        + "\" media-type=\"application/oebps-package+xml\"/>\n</rootfiles>\n</container>\n";
+    return std::string(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">\n"
+               "<rootfiles>\n<rootfile full-path=\"") +
+           kEpubPackagePath +
+           "\" media-type=\"application/oebps-package+xml\"/>\n</rootfiles>\n</container>\n";
 }
 
 std::string EpubStyleSheet()
@@ -50,8 +51,7 @@ std::string EpubStyleSheet()
            "nav li { margin: 0.3em 0; }\n";
 }
 
-std::string EpubPackageDocument(const EpubBookInfo& book,
-                                const std::vector<EpubManifestItem>& chapters,
+std::string EpubPackageDocument(const EpubBookInfo& book, const std::vector<EpubManifestItem>& chapters,
                                 const std::vector<EpubManifestItem>& images)
 {
     std::string opf =
@@ -59,24 +59,29 @@ std::string EpubPackageDocument(const EpubBookInfo& book,
         "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\" unique-identifier=\"bookid\""
         " xml:lang=\"zh-CN\">\n"
         "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n"
-        "<dc:identifier id=\"bookid\">" + XmlEscaped(book.identifier) + "</dc:identifier>\n"
-        "<dc:title>" + XmlEscaped(book.title) + "</dc:title>\n"
+        "<dc:identifier id=\"bookid\">" +
+        XmlEscaped(book.identifier) +
+        "</dc:identifier>\n"
+        "<dc:title>" +
+        XmlEscaped(book.title) +
+        "</dc:title>\n"
         "<dc:language>zh-CN</dc:language>\n";
     if (!book.creator.empty())
         opf += "<dc:creator>" + XmlEscaped(book.creator) + "</dc:creator>\n";
     if (!book.source.empty())
         opf += "<dc:source>" + XmlEscaped(book.source) + "</dc:source>\n";
-    opf += "<meta property=\"dcterms:modified\">" + book.modified + "</meta>\n"
+    opf += "<meta property=\"dcterms:modified\">" + book.modified +
+           "</meta>\n"
            "</metadata>\n<manifest>\n";
-    opf += std::string("<item id=\"nav\" href=\"") + kEpubNavHref
-        + "\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>\n";
-    opf += std::string("<item id=\"ncx\" href=\"") + kEpubNcxHref
-        + "\" media-type=\"application/x-dtbncx+xml\"/>\n";
+    opf += std::string("<item id=\"nav\" href=\"") + kEpubNavHref +
+           "\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>\n";
+    opf += std::string("<item id=\"ncx\" href=\"") + kEpubNcxHref +
+           "\" media-type=\"application/x-dtbncx+xml\"/>\n";
     opf += std::string("<item id=\"css\" href=\"") + kEpubStyleHref + "\" media-type=\"text/css\"/>\n";
     for (const auto* items : {&chapters, &images})
         for (const EpubManifestItem& item : *items)
-            opf += "<item id=\"" + item.id + "\" href=\"" + item.href + "\" media-type=\""
-                + item.mediaType + "\"/>\n";
+            opf += "<item id=\"" + item.id + "\" href=\"" + item.href + "\" media-type=\"" + item.mediaType +
+                   "\"/>\n";
     opf += "</manifest>\n<spine toc=\"ncx\">\n";
     for (const EpubManifestItem& chapter : chapters)
         opf += "<itemref idref=\"" + chapter.id + "\"/>\n";
@@ -102,18 +107,21 @@ std::string EpubNcxDocument(const EpubBookInfo& book, const std::vector<EpubMani
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<ncx xmlns=\"http://www.daisy.org/z3986/2005/ncx/\" version=\"2005-1\" xml:lang=\"zh-CN\">\n"
         "<head>\n"
-        "<meta name=\"dtb:uid\" content=\"" + XmlEscaped(book.identifier) + "\"/>\n"
+        "<meta name=\"dtb:uid\" content=\"" +
+        XmlEscaped(book.identifier) +
+        "\"/>\n"
         "<meta name=\"dtb:depth\" content=\"1\"/>\n"
         "<meta name=\"dtb:totalPageCount\" content=\"0\"/>\n"
         "<meta name=\"dtb:maxPageNumber\" content=\"0\"/>\n"
         "</head>\n"
-        "<docTitle><text>" + XmlEscaped(book.title) + "</text></docTitle>\n<navMap>\n";
+        "<docTitle><text>" +
+        XmlEscaped(book.title) + "</text></docTitle>\n<navMap>\n";
     int order = 0;
     for (const EpubManifestItem& chapter : chapters) {
         const std::string n = std::to_string(++order);
-        ncx += "<navPoint id=\"np" + n + "\" playOrder=\"" + n + "\"><navLabel><text>"
-            + XmlEscaped(chapter.title) + "</text></navLabel><content src=\"" + chapter.href
-            + "\"/></navPoint>\n";
+        ncx += "<navPoint id=\"np" + n + "\" playOrder=\"" + n + "\"><navLabel><text>" +
+               XmlEscaped(chapter.title) + "</text></navLabel><content src=\"" + chapter.href +
+               "\"/></navPoint>\n";
     }
     ncx += "</navMap>\n</ncx>\n";
     return XmlDocumentBytes(ncx);

@@ -24,10 +24,10 @@ struct EpubBookInfo {
 };
 
 struct EpubManifestItem {
-    std::string id;         // an XML name: "c00001", "img0001"
-    std::string href;       // relative to kEpubFolder: "text/c00001.xhtml"
+    std::string id;    // an XML name: "c00001", "img0001"
+    std::string href;  // relative to kEpubFolder: "text/c00001.xhtml"
     std::string mediaType;
-    std::string title;      // chapters: what the tables of contents show
+    std::string title;  // chapters: what the tables of contents show
 };
 
 // A name-based UUID (version 5) of the book's key and contents address (8-bit text): the same
@@ -39,8 +39,7 @@ std::string EpubTimestamp(std::time_t moment);
 std::string EpubContainerXml();
 std::string EpubStyleSheet();
 // `chapters` in reading order (the spine); `images` in any order.
-std::string EpubPackageDocument(const EpubBookInfo& book,
-                                const std::vector<EpubManifestItem>& chapters,
+std::string EpubPackageDocument(const EpubBookInfo& book, const std::vector<EpubManifestItem>& chapters,
                                 const std::vector<EpubManifestItem>& images);
 std::string EpubNavDocument(const EpubBookInfo& book, const std::vector<EpubManifestItem>& chapters);
 std::string EpubNcxDocument(const EpubBookInfo& book, const std::vector<EpubManifestItem>& chapters);

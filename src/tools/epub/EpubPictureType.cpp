@@ -12,9 +12,15 @@ bool StartsWith(std::string_view bytes, std::string_view magic)
     return bytes.substr(0, magic.size()) == magic;
 }
 
-bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool IsXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
 
 // Past the XML declaration, comments, processing instructions and a document type
 // declaration: the root element is an "svg".
@@ -33,8 +39,8 @@ bool LooksLikeSvg(std::string_view text)
         else if (StartsWith(text, "<!"))
             end = ">";
         else
-            return StartsWith(text, "<svg")
-                && (text.size() > 4 && (IsXmlSpace(text[4]) || text[4] == '>' || text[4] == '/'));
+            return StartsWith(text, "<svg") &&
+                   (text.size() > 4 && (IsXmlSpace(text[4]) || text[4] == '>' || text[4] == '/'));
         const size_t at = text.find(end, 2);
         if (at == std::string_view::npos)
             return false;
@@ -64,8 +70,8 @@ PictureType SniffPictureType(std::string_view bytes)
 
 bool IsEpubCoreType(PictureType type)
 {
-    return type == PictureType::Jpeg || type == PictureType::Png || type == PictureType::Gif
-        || type == PictureType::Svg;
+    return type == PictureType::Jpeg || type == PictureType::Png || type == PictureType::Gif ||
+           type == PictureType::Svg;
 }
 
 const char* PictureMediaType(PictureType type)
@@ -140,12 +146,12 @@ bool SvgFitForBook(const std::string& bytes, std::string& fit)
             break;
         case QXmlStreamReader::StartElement: {
             const QString name = reader.name().toString().toLower();
-            if (!sawRoot && (name != QLatin1String("svg")
-                             || reader.namespaceUri() != QLatin1String("http://www.w3.org/2000/svg")))
+            if (!sawRoot && (name != QLatin1String("svg") ||
+                             reader.namespaceUri() != QLatin1String("http://www.w3.org/2000/svg")))
                 return false;
             sawRoot = true;
-            if (name == QLatin1String("script") || name == QLatin1String("foreignobject")
-                || name == QLatin1String("handler"))
+            if (name == QLatin1String("script") || name == QLatin1String("foreignobject") ||
+                name == QLatin1String("handler"))
                 return false;
             for (const QXmlStreamAttribute& attribute : reader.attributes()) {
                 const QString attributeName = attribute.name().toString().toLower();
@@ -156,10 +162,8 @@ bool SvgFitForBook(const std::string& bytes, std::string& fit)
             }
             break;
         }
-        case QXmlStreamReader::EntityReference:
-            return false;
-        default:
-            break;
+        case QXmlStreamReader::EntityReference: return false;
+        default: break;
         }
     }
     if (reader.hasError() || !sawRoot)

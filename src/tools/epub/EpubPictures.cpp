@@ -13,16 +13,15 @@ namespace {
 // else (a folder, an address, "..") points outside the book's folder.
 bool IsBareFileName(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".."
-        && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
 }  // namespace
 
 EpubPictureSet::EpubPictureSet(std::filesystem::path bookFolder, EpubPictureConverter* converter)
     : folder_(std::move(bookFolder)), converter_(converter)
-{
-}
+{}
 
 const EpubPicture* EpubPictureSet::Take(const std::string& name)
 {
@@ -40,8 +39,8 @@ const EpubPicture* EpubPictureSet::Load(const std::string& name)
         return nullptr;
     const std::filesystem::path path = folder_ / name;  // file names are UTF-8 here
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)
-        || std::filesystem::file_size(path, error) > kMaxPictureBytes || error)
+    if (!std::filesystem::is_regular_file(path, error) ||
+        std::filesystem::file_size(path, error) > kMaxPictureBytes || error)
         return nullptr;
     std::string bytes;
     if (!ReadFileBytes(path.string(), bytes))
@@ -57,8 +56,8 @@ const EpubPicture* EpubPictureSet::Load(const std::string& name)
     }
     if (!IsEpubCoreType(type)) {
         std::string png;
-        if (converter_ == nullptr || !converter_->ToPng(bytes, png)
-            || SniffPictureType(png) != PictureType::Png)
+        if (converter_ == nullptr || !converter_->ToPng(bytes, png) ||
+            SniffPictureType(png) != PictureType::Png)
             return nullptr;
         bytes = std::move(png);
         type = PictureType::Png;

@@ -37,6 +37,6 @@ private:
 
     std::filesystem::path folder_;
     EpubPictureConverter* converter_;
-    std::deque<EpubPicture> pictures_;                 // stable addresses
+    std::deque<EpubPicture> pictures_;                  // stable addresses
     std::map<std::string, const EpubPicture*> byName_;  // failures too, as nullptr
 };

@@ -1,6 +1,5 @@
 #include "tools/epub/EpubXml.h"
 
-
 std::string XmlEscaped(const std::string& text)
 {
     std::string out;
@@ -30,8 +29,8 @@ size_t ForbiddenAt(const std::string& text, size_t at)
     if (c < 0x20)
         return c == '\t' || c == '\n' || c == '\r' ? 0 : 1;
     // U+FFFE and U+FFFF are EF BF BE and EF BF BF.
-    if (c == 0xEF && at + 2 < text.size() && static_cast<unsigned char>(text[at + 1]) == 0xBF
-        && (static_cast<unsigned char>(text[at + 2]) & 0xFE) == 0xBE)
+    if (c == 0xEF && at + 2 < text.size() && static_cast<unsigned char>(text[at + 1]) == 0xBF &&
+        (static_cast<unsigned char>(text[at + 2]) & 0xFE) == 0xBE)
         return 3;
     return 0;
 }
@@ -62,7 +61,11 @@ std::string XhtmlStart(const std::string& title, const std::string& styleHref)
            "<!DOCTYPE html>\n"
            "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\""
            " xml:lang=\"zh-CN\" lang=\"zh-CN\">\n"
-           "<head>\n<title>" + XmlEscaped(title) + "</title>\n"
-           "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + styleHref + "\"/>\n"
+           "<head>\n<title>" +
+           XmlEscaped(title) +
+           "</title>\n"
+           "<link rel=\"stylesheet\" type=\"text/css\" href=\"" +
+           styleHref +
+           "\"/>\n"
            "</head>\n<body>\n";
 }

@@ -20,7 +20,10 @@ namespace {
 // Deflate level for text: level 6 takes three times as long as level 1 for 5 per cent less.
 constexpr int kCompressionLevel = 1;
 
-std::string SystemError(int code) { return std::strerror(code); }
+std::string SystemError(int code)
+{
+    return std::strerror(code);
+}
 
 // So that the file and its new name survive a power cut.
 bool SyncPath(const std::filesystem::path& path, int flags)
@@ -39,8 +42,8 @@ EpubDeflated DeflateEntry(const std::string& bytes)
 {
     EpubDeflated deflated;
     deflated.size = bytes.size();
-    deflated.crc = static_cast<std::uint32_t>(
-        crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+    deflated.crc =
+        static_cast<std::uint32_t>(crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
     z_stream stream{};
     // Negative window bits: raw deflate, without zlib's header and trailer.
     if (deflateInit2(&stream, kCompressionLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
@@ -75,9 +78,7 @@ struct EpubZipWriter::DeflatedSource {
         auto* self = static_cast<DeflatedSource*>(state);
         const std::string& bytes = self->deflated.data;
         switch (command) {
-        case ZIP_SOURCE_OPEN:
-            self->position = 0;
-            return 0;
+        case ZIP_SOURCE_OPEN: self->position = 0; return 0;
         case ZIP_SOURCE_READ: {
             const size_t n = std::min<size_t>(length, bytes.size() - self->position);
             std::memcpy(data, bytes.data() + self->position, n);
@@ -85,8 +86,7 @@ struct EpubZipWriter::DeflatedSource {
             return static_cast<zip_int64_t>(n);
         }
         case ZIP_SOURCE_CLOSE:
-        case ZIP_SOURCE_FREE:
-            return 0;
+        case ZIP_SOURCE_FREE: return 0;
         case ZIP_SOURCE_STAT: {
             auto* stat = static_cast<zip_stat_t*>(data);
             zip_stat_init(stat);
@@ -97,14 +97,11 @@ struct EpubZipWriter::DeflatedSource {
             stat->crc = self->deflated.crc;
             return sizeof(zip_stat_t);
         }
-        case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&self->error, data, length);
+        case ZIP_SOURCE_ERROR: return zip_error_to_data(&self->error, data, length);
         case ZIP_SOURCE_SUPPORTS:
             return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
                                                   ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-        default:
-            zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0);
-            return -1;
+        default: zip_error_set(&self->error, ZIP_ER_OPNOTSUPP, 0); return -1;
         }
     }
 };
@@ -158,9 +155,9 @@ void EpubZipWriter::Add(const std::string& name, std::string bytes, bool compres
         zip_source_free(source);
         Fail(zip_strerror(archive_));
     }
-    const int set = compress
-        ? zip_set_file_compression(archive_, zip_uint64_t(index), ZIP_CM_DEFLATE, kCompressionLevel)
-        : zip_set_file_compression(archive_, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    const int set =
+        compress ? zip_set_file_compression(archive_, zip_uint64_t(index), ZIP_CM_DEFLATE, kCompressionLevel)
+                 : zip_set_file_compression(archive_, zip_uint64_t(index), ZIP_CM_STORE, 0);
     if (set != 0)
         Fail(zip_strerror(archive_));
 }

@@ -15,7 +15,7 @@ struct zip;
 // An entry's bytes deflated ahead of writing, on any thread: a long book's chapters are
 // compressed side by side instead of one after another inside libzip.
 struct EpubDeflated {
-    std::string data;  // raw deflate, as a ZIP entry holds it
+    std::string data;        // raw deflate, as a ZIP entry holds it
     std::uint64_t size = 0;  // of the bytes before compression
     std::uint32_t crc = 0;   // of the bytes before compression
 };

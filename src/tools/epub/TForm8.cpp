@@ -15,9 +15,9 @@
 #include "toolkit/FilePaths.h"
 #include "toolkit/HandlerGuard.h"
 #include "toolkit/TextCodec.h"
-#include "tools/epub/EpubExport.h"
 #include "tools/common/StoredChapters.h"
 #include "tools/common/ToolHost.h"
+#include "tools/epub/EpubExport.h"
 
 TForm8::TForm8(ToolHost& host, QWidget* parent) : ToolWindow(host, parent)
 {
@@ -103,8 +103,8 @@ std::filesystem::path TForm8::OutputPath() const
 
 void TForm8::Button3Click()
 {
-    std::filesystem::path chosen = host_.UserPrompts().AskSaveFile(
-        Utf8ToGb("保存EPUB电子书"), OutputPath(), Utf8ToGb("EPUB电子书(*.epub)"));
+    std::filesystem::path chosen = host_.UserPrompts().AskSaveFile(Utf8ToGb("保存EPUB电子书"), OutputPath(),
+                                                                   Utf8ToGb("EPUB电子书(*.epub)"));
     if (chosen.empty())
         return;
     if (!chosen.has_extension())
@@ -162,8 +162,8 @@ void TForm8::Button1Click()
         RunBusy("EPUB电子书制作失败", [&] { return ExportEpub(request, progress); });
     if (!result.written) {
         host_.ShowStatus(0, "");
-        prompts.Inform(Utf8ToGb("选择的" + std::to_string(result.leftOut)
-                                + "个章节都还没有保存的正文,没有制作电子书。"));
+        prompts.Inform(Utf8ToGb("选择的" + std::to_string(result.leftOut) +
+                                "个章节都还没有保存的正文,没有制作电子书。"));
         return;
     }
     host_.ShowStatus(0, Utf8ToGb("EPUB电子书制作完成"));

@@ -18,7 +18,8 @@ namespace {
 
 void AddLabeled(QGridLayout* grid, int row, const QString& caption, QWidget* field)
 {
-    grid->addWidget(BuddyLabel(caption, field), row, 0, Qt::AlignRight | (qobject_cast<QLineEdit*>(field) ? Qt::AlignVCenter : Qt::AlignTop));
+    grid->addWidget(BuddyLabel(caption, field), row, 0,
+                    Qt::AlignRight | (qobject_cast<QLineEdit*>(field) ? Qt::AlignVCenter : Qt::AlignTop));
     grid->addWidget(field, row, 1);
 }
 

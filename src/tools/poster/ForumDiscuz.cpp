@@ -3,9 +3,9 @@
 #include <cctype>
 #include <sstream>
 
-#include "tools/poster/ForumHttpClient.h"
-#include "toolkit/html/DxHtmlParser.h"
 #include "toolkit/TextCodec.h"
+#include "toolkit/html/DxHtmlParser.h"
+#include "tools/poster/ForumHttpClient.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ bool IsTopicAddress(const std::string& location)
            (path.size() == page.size() || path[path.size() - page.size() - 1] == '/');
 }
 
-} // namespace
+}  // namespace
 
 std::string ForumPageMessage(TDxHtmlParser& html)
 {
@@ -90,8 +90,8 @@ std::string ForumPageMessage(TDxHtmlParser& html)
     for (int i = 0; i < elements.Count(); ++i) {
         TDxHtmlElement* element = elements.ItemByIndex(i);
         const std::string classes = element->getAttribute("class");
-        if (HasClass(classes, "alert_error") || HasClass(classes, "alert_info") || HasClass(classes, "alert_right") ||
-            element->getAttribute("id") == "messagetext") {
+        if (HasClass(classes, "alert_error") || HasClass(classes, "alert_info") ||
+            HasClass(classes, "alert_right") || element->getAttribute("id") == "messagetext") {
             const std::string line = FirstLine(element->innerText());
             if (!line.empty())
                 return line;
@@ -118,7 +118,8 @@ int FloodControlSeconds(const std::string& message)
     for (size_t i = at + marker.size(); i < message.size(); ++i) {
         if (std::isdigit(static_cast<unsigned char>(message[i]))) {
             int seconds = 0;
-            while (i < message.size() && std::isdigit(static_cast<unsigned char>(message[i])) && seconds < 100000)
+            while (i < message.size() && std::isdigit(static_cast<unsigned char>(message[i])) &&
+                   seconds < 100000)
                 seconds = seconds * 10 + (message[i++] - '0');
             return seconds;
         }
@@ -129,7 +130,8 @@ int FloodControlSeconds(const std::string& message)
 DiscuzTopicAnswer JudgeTopicAnswer(const ForumAnswer& answer, TDxHtmlParser& html)
 {
     DiscuzTopicAnswer judged;
-    judged.statusLine = answer.statusLine.empty() ? "HTTP " + std::to_string(answer.status) : answer.statusLine;
+    judged.statusLine =
+        answer.statusLine.empty() ? "HTTP " + std::to_string(answer.status) : answer.statusLine;
     // Whatever the server's reason phrase: "302 Moved Temporarily", "302 Found", "303 See Other".
     if (IsRedirect(answer.status)) {
         if (IsTopicAddress(answer.location))
@@ -153,9 +155,9 @@ DiscuzTopicAnswer JudgeTopicAnswer(const ForumAnswer& answer, TDxHtmlParser& htm
     return judged;
 }
 
-DiscuzLoginOutcome DiscuzLogin(ForumHttpClient& client, TDxHtmlParser& html,
-                               const std::string& loginAddress, const std::string& user,
-                               const std::string& password, DiscuzLoginDetails* details)
+DiscuzLoginOutcome DiscuzLogin(ForumHttpClient& client, TDxHtmlParser& html, const std::string& loginAddress,
+                               const std::string& user, const std::string& password,
+                               DiscuzLoginDetails* details)
 {
     client.ClearCookies();
     const ForumAnswer page = client.Fetch(loginAddress);
@@ -164,17 +166,19 @@ DiscuzLoginOutcome DiscuzLogin(ForumHttpClient& client, TDxHtmlParser& html,
     html.LoadHtml(DecodeForumAnswer(pageBody));
     const std::string formhash = FormValue(html, "formhash");
     const std::string cookietime = FormValue(html, "cookietime");
-    const std::string answer = DecodeForumAnswer(client.Post(loginAddress + "&loginsubmit=true", {
-        {"formhash", formhash},
-        {"cookietime", cookietime},
-        {"loginfield", "username"},
-        {"username", InForumCharset(user, charset)},
-        {"password", InForumCharset(password, charset)},
-        {"questionid", "0"},
-        // The text the forum's own form leaves in the answer box, percent signs and all.
-        {"answer", "%C7%EB%CA%E4%C8%EB%B4%F0%B0%B8"},
-        {"userlogin", "true"},
-    }));
+    const std::string answer = DecodeForumAnswer(
+        client.Post(loginAddress + "&loginsubmit=true",
+                    {
+                        {"formhash", formhash},
+                        {"cookietime", cookietime},
+                        {"loginfield", "username"},
+                        {"username", InForumCharset(user, charset)},
+                        {"password", InForumCharset(password, charset)},
+                        {"questionid", "0"},
+                        // The text the forum's own form leaves in the answer box, percent signs and all.
+                        {"answer", "%C7%EB%CA%E4%C8%EB%B4%F0%B0%B8"},
+                        {"userlogin", "true"},
+                    }));
     if (details) {
         details->charset = charset;
         html.LoadHtml(answer);
@@ -185,11 +189,12 @@ DiscuzLoginOutcome DiscuzLogin(ForumHttpClient& client, TDxHtmlParser& html,
     if (Contains(answer, "密码错误次数过多"))
         return DiscuzLoginOutcome::LockedOut;
     return answer.find("logging.php?action=login") == std::string::npos ? DiscuzLoginOutcome::Succeeded
-                                                                          : DiscuzLoginOutcome::Failed;
+                                                                        : DiscuzLoginOutcome::Failed;
 }
 
-DiscuzTopicAnswer DiscuzPostTopic(ForumHttpClient& client, TDxHtmlParser& html, const std::string& postAddress,
-                                  const std::string& subject, const std::string& message, ForumCharset charset)
+DiscuzTopicAnswer DiscuzPostTopic(ForumHttpClient& client, TDxHtmlParser& html,
+                                  const std::string& postAddress, const std::string& subject,
+                                  const std::string& message, ForumCharset charset)
 {
     html.LoadHtml(DecodeForumAnswer(client.Get(postAddress)));
     std::string formhash, posttime;
@@ -203,12 +208,13 @@ DiscuzTopicAnswer DiscuzPostTopic(ForumHttpClient& client, TDxHtmlParser& html, 
             throw ForumRefusal(why);
         MissingElement(name);
     }
-    const ForumAnswer answer = client.Send(postAddress + "&extra=&topicsubmit=yes", {
-        {"formhash", formhash},
-        {"posttime", posttime},
-        {"wysiwyg", "1"},
-        {"subject", InForumCharset(subject, charset)},
-        {"message", InForumCharset(message, charset)},
-    });
+    const ForumAnswer answer = client.Send(postAddress + "&extra=&topicsubmit=yes",
+                                           {
+                                               {"formhash", formhash},
+                                               {"posttime", posttime},
+                                               {"wysiwyg", "1"},
+                                               {"subject", InForumCharset(subject, charset)},
+                                               {"message", InForumCharset(message, charset)},
+                                           });
     return JudgeTopicAnswer(answer, html);
 }

@@ -31,9 +31,9 @@ struct DiscuzLoginDetails {
 // in that charset, to the same address followed by "&loginsubmit=true". Failed: the forum
 // answered with its login link again. Raises ForumHttpError or std::runtime_error (a page
 // without one of the two elements).
-DiscuzLoginOutcome DiscuzLogin(ForumHttpClient& client, TDxHtmlParser& html,
-                               const std::string& loginAddress, const std::string& user,
-                               const std::string& password, DiscuzLoginDetails* details = nullptr);
+DiscuzLoginOutcome DiscuzLogin(ForumHttpClient& client, TDxHtmlParser& html, const std::string& loginAddress,
+                               const std::string& user, const std::string& password,
+                               DiscuzLoginDetails* details = nullptr);
 
 enum class TopicVerdict {
     Posted,        // a redirect to the topic, or a page saying it was posted
@@ -53,9 +53,9 @@ struct DiscuzTopicAnswer {
 // "&extra=&topicsubmit=yes". Raises ForumHttpError (no answer, or a posting page with an error
 // status), ForumRefusal (a posting page that shows the forum's message instead of its form) or
 // std::runtime_error (a posting page without its fields and without a message).
-DiscuzTopicAnswer DiscuzPostTopic(ForumHttpClient& client, TDxHtmlParser& html, const std::string& postAddress,
-                                  const std::string& subject, const std::string& message,
-                                  ForumCharset charset = ForumCharset::Gbk);
+DiscuzTopicAnswer DiscuzPostTopic(ForumHttpClient& client, TDxHtmlParser& html,
+                                  const std::string& postAddress, const std::string& subject,
+                                  const std::string& message, ForumCharset charset = ForumCharset::Gbk);
 
 // What an answer to a new topic means.
 DiscuzTopicAnswer JudgeTopicAnswer(const ForumAnswer& answer, TDxHtmlParser& html);

@@ -29,7 +29,8 @@ std::string CharsetNamed(const std::string& lowerText, size_t from = 0, size_t t
         return {};
     size_t end = i;
     while (end < lowerText.size() && end < to &&
-           (std::isalnum(static_cast<unsigned char>(lowerText[end])) || lowerText[end] == '-' || lowerText[end] == '_'))
+           (std::isalnum(static_cast<unsigned char>(lowerText[end])) || lowerText[end] == '-' ||
+            lowerText[end] == '_'))
         ++end;
     return lowerText.substr(i, end - i);
 }
@@ -90,7 +91,7 @@ bool LeftAsIs(unsigned char c)
            c == '.' || c == '_' || c == '*' || c == '~';
 }
 
-} // namespace
+}  // namespace
 
 std::string EncodeFormValue(const std::string& value)
 {
@@ -150,18 +151,11 @@ std::size_t ForumSubjectBytes(const std::string& subject, ForumCharset charset)
     std::size_t bytes = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         switch (text[i]) {
-        case '&':
-            bytes += NumericEntityAt(text, i) ? 1 : 5;
-            break;
-        case '"':
-            bytes += 6;
-            break;
+        case '&': bytes += NumericEntityAt(text, i) ? 1 : 5; break;
+        case '"': bytes += 6; break;
         case '<':
-        case '>':
-            bytes += 4;
-            break;
-        default:
-            bytes += 1;
+        case '>': bytes += 4; break;
+        default: bytes += 1;
         }
     }
     return bytes;

@@ -18,7 +18,7 @@ HttpSettings ForumSettings()
     return settings;
 }
 
-} // namespace
+}  // namespace
 
 std::string ForumAbortedText()
 {
@@ -39,7 +39,8 @@ ForumHttpClient::~ForumHttpClient() = default;
 std::string SucceededBody(ForumAnswer answer)
 {
     if (!answer.Succeeded())
-        throw ForumHttpError(answer.statusLine.empty() ? "HTTP " + std::to_string(answer.status) : answer.statusLine);
+        throw ForumHttpError(answer.statusLine.empty() ? "HTTP " + std::to_string(answer.status)
+                                                       : answer.statusLine);
     return std::move(answer.body);
 }
 
@@ -105,12 +106,11 @@ ForumAnswer ForumHttpClient::Perform(const std::string& address, const std::stri
     HttpResponse response = transport_->Perform(request);
     switch (response.failure) {
     case HttpFailure::None:
-    case HttpFailure::Status:
-        break;
-    case HttpFailure::Aborted:
-        throw ForumHttpError(ForumAbortedText());
+    case HttpFailure::Status: break;
+    case HttpFailure::Aborted: throw ForumHttpError(ForumAbortedText());
     case HttpFailure::TooLarge:
-        throw ForumHttpError(Utf8ToGb("论坛的回答超过 ") + std::to_string(maxAnswerBytes_) + Utf8ToGb(" 字节, 已放弃"));
+        throw ForumHttpError(Utf8ToGb("论坛的回答超过 ") + std::to_string(maxAnswerBytes_) +
+                             Utf8ToGb(" 字节, 已放弃"));
     default:
         // The library's own words too: they tell a forum's administrator more.
         throw ForumHttpError(response.detail.empty() ? response.error

@@ -5,13 +5,13 @@
 #include <exception>
 #include <thread>
 
-#include "tools/poster/ForumDiscuz.h"
-#include "tools/poster/ForumHttpClient.h"
-#include "tools/common/ReplaceRule.h"
-#include "tools/common/StoredChapters.h"
-#include "toolkit/html/DxHtmlParser.h"
 #include "toolkit/RegExp.h"
 #include "toolkit/TextCodec.h"
+#include "toolkit/html/DxHtmlParser.h"
+#include "tools/common/ReplaceRule.h"
+#include "tools/common/StoredChapters.h"
+#include "tools/poster/ForumDiscuz.h"
+#include "tools/poster/ForumHttpClient.h"
 
 namespace {
 
@@ -31,7 +31,8 @@ bool Wait(int seconds, const std::atomic<bool>& stopped)
         const auto now = std::chrono::steady_clock::now();
         if (now >= until)
             return true;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(20)));
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(until - now, std::chrono::milliseconds(20)));
     }
     return false;
 }
@@ -53,34 +54,29 @@ bool PostChapter(ForumHttpClient& client, TDxHtmlParser& html, const PosterRunSe
             return false;
         }
         switch (answer.verdict) {
-        case TopicVerdict::Posted:
-            log(Utf8ToGb("发帖完成[") + subject + "]");
-            return true;
+        case TopicVerdict::Posted: log(Utf8ToGb("发帖完成[") + subject + "]"); return true;
         case TopicVerdict::AwaitsReview:
             log(Utf8ToGb("发帖完成[") + subject + "]");
             log(Utf8ToGb("等待审核[") + subject + Utf8ToGb("]: ") + answer.message);
             return true;
-        case TopicVerdict::NotPosted:
-            log(answer.statusLine);
-            return false;
-        case TopicVerdict::Refused:
-            break;
+        case TopicVerdict::NotPosted: log(answer.statusLine); return false;
+        case TopicVerdict::Refused: break;
         }
         const int seconds = FloodControlSeconds(answer.message);
         if (seconds < 0 || again) {
             log(Utf8ToGb("发帖被拒绝[") + subject + Utf8ToGb("]: ") + answer.message);
             return false;
         }
-        log(answer.message + Utf8ToGb(" 等待 ") + std::to_string(seconds) + Utf8ToGb(" 秒后重发[") + subject + "]");
+        log(answer.message + Utf8ToGb(" 等待 ") + std::to_string(seconds) + Utf8ToGb(" 秒后重发[") + subject +
+            "]");
         if (!Wait(seconds, stopped))
             return false;
     }
 }
 
-} // namespace
+}  // namespace
 
-std::string PosterMessage(TRegExp& regExp, const std::string& contentText,
-                          const PosterRunSettings& settings)
+std::string PosterMessage(TRegExp& regExp, const std::string& contentText, const PosterRunSettings& settings)
 {
     std::string text = contentText;
     if (!RuleLines(settings.patterns).empty())
@@ -126,8 +122,8 @@ PosterRunCounts RunPoster(ForumHttpClient& client, const PosterRunSettings& sett
         log(Utf8ToGb("正在处理 ") + chapter.title);
         const std::string subject = FitForumSubject(chapter.title, settings.charset);
         if (subject != chapter.title)
-            log(Utf8ToGb("标题超过论坛的 ") + std::to_string(kForumSubjectBytes) + Utf8ToGb(" 字节上限, 已截短为[") +
-                subject + "]");
+            log(Utf8ToGb("标题超过论坛的 ") + std::to_string(kForumSubjectBytes) +
+                Utf8ToGb(" 字节上限, 已截短为[") + subject + "]");
         if (PostChapter(client, html, settings, subject, message, stopped, log))
             ++counts.posted;
         else

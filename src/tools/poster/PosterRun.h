@@ -40,8 +40,7 @@ using PosterLog = std::function<void(const std::string& line)>;
 // The text a chapter is posted with: the page's "content" text after the rules, without blank
 // lines when asked. Raises TRegExpError for a pattern the engine rejects.
 class TRegExp;
-std::string PosterMessage(TRegExp& regExp, const std::string& contentText,
-                          const PosterRunSettings& settings);
+std::string PosterMessage(TRegExp& regExp, const std::string& contentText, const PosterRunSettings& settings);
 
 // Raises TRegExpError, with the engine's message, when a pattern line is not a valid pattern, so
 // that a run can be refused before anything is sent.

@@ -4,12 +4,12 @@
 
 #include <exception>
 
-#include "tools/poster/ForumDiscuz.h"
 #include "net/ProxySettings.h"
-#include "tools/poster/ForumHttpClient.h"
 #include "toolkit/AppDir.h"
 #include "toolkit/IniFile.h"
 #include "toolkit/html/DxHtmlParser.h"
+#include "tools/poster/ForumDiscuz.h"
+#include "tools/poster/ForumHttpClient.h"
 
 namespace {
 
@@ -18,12 +18,10 @@ QByteArray Bytes(const std::string& text)
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-} // namespace
+}  // namespace
 
-PosterSession::PosterSession(QObject* parent)
-    : QObject(parent), client_(std::make_unique<ForumHttpClient>())
-{
-}
+PosterSession::PosterSession(QObject* parent) : QObject(parent), client_(std::make_unique<ForumHttpClient>())
+{}
 
 PosterSession::~PosterSession()
 {
@@ -72,9 +70,7 @@ bool PosterSession::StartLogin(const std::string& loginAddress, const std::strin
                 result = LoginSucceeded;
                 charset_ = details.charset;
                 break;
-            case DiscuzLoginOutcome::Failed:
-                result = LoginFailed;
-                break;
+            case DiscuzLoginOutcome::Failed: result = LoginFailed; break;
             case DiscuzLoginOutcome::LockedOut:
                 result = LoginLockedOut;
                 error = details.message;

@@ -33,8 +33,7 @@ void CreatePrivateFileIfMissing(const std::string& path)
         return;
     }
     if (errno != EEXIST)
-        throw std::runtime_error(Utf8ToGb("无法创建文件 ") + PathToText(path) + ": " +
-                                 std::strerror(errno));
+        throw std::runtime_error(Utf8ToGb("无法创建文件 ") + PathToText(path) + ": " + std::strerror(errno));
 }
 
 bool IsUsableSectionName(const std::string& name)
@@ -43,7 +42,7 @@ bool IsUsableSectionName(const std::string& name)
            name.find_first_of("]\r\n") == std::string::npos;
 }
 
-} // namespace
+}  // namespace
 
 std::string PosterUserDataFolder()
 {

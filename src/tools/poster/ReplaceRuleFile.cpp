@@ -1,7 +1,7 @@
 #include "tools/poster/ReplaceRuleFile.h"
 
-#include "tools/common/ReplaceRule.h"
 #include "toolkit/IniFile.h"
+#include "tools/common/ReplaceRule.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ std::string ToStored(const std::string& text)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 bool ReplaceRuleFile::Exists(const std::string& name) const
 {

@@ -19,12 +19,12 @@
 #include <memory>
 #include <utility>
 
-#include "tools/poster/PosterSession.h"
-#include "tools/common/ReplaceRule.h"
-#include "tools/common/ToolHost.h"
 #include "toolkit/ErrorReport.h"
 #include "toolkit/HandlerGuard.h"
 #include "toolkit/TextCodec.h"
+#include "tools/common/ReplaceRule.h"
+#include "tools/common/ToolHost.h"
+#include "tools/poster/PosterSession.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ QPlainTextEdit* MakeRuleBox(const char* caption, QVBoxLayout* column)
     return box;
 }
 
-} // namespace
+}  // namespace
 
 TForm7::TForm7(ToolHost& host, QWidget* parent)
     : QDialog(parent), host_(host), session_(new PosterSession(this))
@@ -197,8 +197,9 @@ void TForm7::ConnectHandlers()
     click(Button8, &TForm7::Button8Click);
     ConnectChoice(ComboBox1, &TForm7::ComboBox1Select);
     ConnectChoice(ComboBox3, &TForm7::ComboBox3Select);
-    ConnectGuarded(prompts, session_, &PosterSession::LoginFinished, this,
-                   [this](int result, const QByteArray& error) { LoginFinished(result, error.toStdString()); });
+    ConnectGuarded(
+        prompts, session_, &PosterSession::LoginFinished, this,
+        [this](int result, const QByteArray& error) { LoginFinished(result, error.toStdString()); });
     ConnectGuarded(prompts, session_, &PosterSession::RunLog, this,
                    [this](const QByteArray& line) { AppendLog(line.toStdString()); });
     ConnectGuarded(prompts, session_, &PosterSession::RunFinished, this, [this] { RunFinished(); });

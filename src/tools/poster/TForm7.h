@@ -34,33 +34,33 @@ public:
     bool Running() const { return running_; }
     PosterSession& Session() { return *session_; }
 
-    QGroupBox* GroupBox1 = nullptr;       // 基本数据
-    QComboBox* ComboBox1 = nullptr;       // accounts
-    QLineEdit* LabeledEdit1 = nullptr;    // 名称
-    QPushButton* Button1 = nullptr;       // 添加
-    QPushButton* Button2 = nullptr;       // 删除
-    QLineEdit* LabeledEdit2 = nullptr;    // 用户名
-    QLineEdit* LabeledEdit3 = nullptr;    // 密码: only ever the scrambled form
-    QComboBox* ComboBox2 = nullptr;       // forum kind: "Discuz!7.2"
-    QLineEdit* LabeledEdit4 = nullptr;    // 登录地址
-    QLineEdit* LabeledEdit5 = nullptr;    // 发帖地址
-    QSpinBox* SpinEdit1 = nullptr;        // 发帖间隔(秒): seconds between two topics
-    QLabel* Label1 = nullptr;             // login state
-    QPushButton* Button3 = nullptr;       // 登陆
-    QGroupBox* GroupBox2 = nullptr;       // 章节/规则选择
-    QComboBox* ComboBox3 = nullptr;       // rule sets
-    QPushButton* Button4 = nullptr;       // 新建规则
-    QPushButton* Button5 = nullptr;       // 删除规则
-    QRadioButton* RadioButton1 = nullptr; // 所有章节
-    QRadioButton* RadioButton2 = nullptr; // 选中章节
-    QGroupBox* GroupBox3 = nullptr;       // 替换规则
-    QPlainTextEdit* Memo1 = nullptr;      // 要替换的内容
-    QPlainTextEdit* Memo2 = nullptr;      // 替换后的内容
-    QPushButton* Button6 = nullptr;       // 保存规则
-    QCheckBox* CheckBox1 = nullptr;       // 去除多余回车
-    QPushButton* Button7 = nullptr;       // 开始
-    QPushButton* Button8 = nullptr;       // 退出 / 停止
-    QPlainTextEdit* Memo3 = nullptr;      // the log
+    QGroupBox* GroupBox1 = nullptr;        // 基本数据
+    QComboBox* ComboBox1 = nullptr;        // accounts
+    QLineEdit* LabeledEdit1 = nullptr;     // 名称
+    QPushButton* Button1 = nullptr;        // 添加
+    QPushButton* Button2 = nullptr;        // 删除
+    QLineEdit* LabeledEdit2 = nullptr;     // 用户名
+    QLineEdit* LabeledEdit3 = nullptr;     // 密码: only ever the scrambled form
+    QComboBox* ComboBox2 = nullptr;        // forum kind: "Discuz!7.2"
+    QLineEdit* LabeledEdit4 = nullptr;     // 登录地址
+    QLineEdit* LabeledEdit5 = nullptr;     // 发帖地址
+    QSpinBox* SpinEdit1 = nullptr;         // 发帖间隔(秒): seconds between two topics
+    QLabel* Label1 = nullptr;              // login state
+    QPushButton* Button3 = nullptr;        // 登陆
+    QGroupBox* GroupBox2 = nullptr;        // 章节/规则选择
+    QComboBox* ComboBox3 = nullptr;        // rule sets
+    QPushButton* Button4 = nullptr;        // 新建规则
+    QPushButton* Button5 = nullptr;        // 删除规则
+    QRadioButton* RadioButton1 = nullptr;  // 所有章节
+    QRadioButton* RadioButton2 = nullptr;  // 选中章节
+    QGroupBox* GroupBox3 = nullptr;        // 替换规则
+    QPlainTextEdit* Memo1 = nullptr;       // 要替换的内容
+    QPlainTextEdit* Memo2 = nullptr;       // 替换后的内容
+    QPushButton* Button6 = nullptr;        // 保存规则
+    QCheckBox* CheckBox1 = nullptr;        // 去除多余回车
+    QPushButton* Button7 = nullptr;        // 开始
+    QPushButton* Button8 = nullptr;        // 退出 / 停止
+    QPlainTextEdit* Memo3 = nullptr;       // the log
 
     void FormCreate();
     // Accounts.

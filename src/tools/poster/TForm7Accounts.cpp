@@ -8,13 +8,13 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 
-#include "tools/poster/PasswordScrambler.h"
-#include "tools/poster/PosterAccounts.h"
-#include "tools/common/ReplaceRule.h"
-#include "tools/poster/ReplaceRuleFile.h"
-#include "tools/common/ToolHost.h"
 #include "toolkit/Prompts.h"
 #include "toolkit/TextCodec.h"
+#include "tools/common/ReplaceRule.h"
+#include "tools/common/ToolHost.h"
+#include "tools/poster/PasswordScrambler.h"
+#include "tools/poster/PosterAccounts.h"
+#include "tools/poster/ReplaceRuleFile.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ void FillList(QComboBox* list, const std::vector<std::string>& names, const std:
     list->setCurrentIndex(select.empty() ? -1 : list->findText(GbToQString(select)));
 }
 
-} // namespace
+}  // namespace
 
 void TForm7::FormCreate()
 {
@@ -84,8 +84,9 @@ void TForm7::Button1Click()
     PosterAccountFile accounts;
     if (accounts.Exists(name) && !host_.UserPrompts().AskYesNo(Utf8ToGb("已经存在该项,是否替换")))
         return;
-    accounts.Write(name, {Text(LabeledEdit2), ScramblePassword(plainPassword_, kPasswordKey), Text(LabeledEdit4),
-                          Text(LabeledEdit5), ComboBox2->currentIndex(), SpinEdit1->value()});
+    accounts.Write(name,
+                   {Text(LabeledEdit2), ScramblePassword(plainPassword_, kPasswordKey), Text(LabeledEdit4),
+                    Text(LabeledEdit5), ComboBox2->currentIndex(), SpinEdit1->value()});
     FillAccountList(name);
 }
 

@@ -2,21 +2,21 @@
 // window only changes its state when they start and when they report back.
 #include "tools/poster/TForm7.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QCheckBox>
 #include <QSpinBox>
 
-#include "tools/poster/PosterRun.h"
-#include "tools/poster/PosterSession.h"
-#include "tools/common/StoredChapters.h"
-#include "tools/common/ToolHost.h"
 #include "toolkit/Prompts.h"
 #include "toolkit/TextCodec.h"
+#include "tools/common/StoredChapters.h"
+#include "tools/common/ToolHost.h"
+#include "tools/poster/PosterRun.h"
+#include "tools/poster/PosterSession.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ std::vector<PosterChapter> Chapters(const std::vector<ChapterRow>& rows)
     return chapters;
 }
 
-} // namespace
+}  // namespace
 
 void TForm7::Button3Click()
 {
@@ -51,9 +51,7 @@ void TForm7::LoginFinished(int result, const std::string& error)
         SetLoginState("登陆成功");
         AppendLog(Utf8ToGb("登陆成功"));
         break;
-    case PosterSession::LoginFailed:
-        SetLoginState("登陆失败");
-        break;
+    case PosterSession::LoginFailed: SetLoginState("登陆失败"); break;
     case PosterSession::LoginLockedOut: {
         // Not a wrong password this time: the forum takes no login for a while, and trying
         // again at once only prolongs it.

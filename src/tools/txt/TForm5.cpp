@@ -111,8 +111,7 @@ void TForm5::BuildControls()
     layout->addWidget(BuddyLabel(QStringLiteral("排版预览"), Memo1));
     layout->addWidget(Memo1, 1);
     layout->addLayout(buttons);
-    SetBusyControls(
-        {GroupBox1, GroupBox2, CheckBox1, CheckBox2, ComboBox1, Edit1, Memo1, Button1, Button2});
+    SetBusyControls({GroupBox1, GroupBox2, CheckBox1, CheckBox2, ComboBox1, Edit1, Memo1, Button1, Button2});
 
     Prompts& prompts = host_.UserPrompts();
     // Also a choice made without the mouse or through the accessibility bus.
@@ -190,8 +189,7 @@ void TForm5::Button1Click()
     const TxtExportProgress progress = [this](int number, int total, const std::string& title) {
         ShowChapterProgress(number, total, title);
     };
-    const TxtExportResult result =
-        RunBusy("TXT文本制作失败", [&] { return ExportTxt(request, progress); });
+    const TxtExportResult result = RunBusy("TXT文本制作失败", [&] { return ExportTxt(request, progress); });
     if (result.collected == 0) {
         prompts.Inform(Utf8ToGb(all ? "此书还没有章节,没有制作TXT文本。"
                                     : "没有选中的章节,没有制作TXT文本。\r\n请先在章节列表中选中要制作的章节,"

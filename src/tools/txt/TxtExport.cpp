@@ -6,11 +6,11 @@
 
 #include "toolkit/AppDir.h"
 #include "toolkit/AtomicFile.h"
-#include "toolkit/html/DxHtmlParser.h"
 #include "toolkit/FilePaths.h"
 #include "toolkit/RegExp.h"
 #include "toolkit/TextCodec.h"
 #include "toolkit/TextLines.h"
+#include "toolkit/html/DxHtmlParser.h"
 #include "tools/common/ReplaceRule.h"
 #include "tools/common/StoredChapters.h"
 
@@ -101,24 +101,25 @@ TxtExportResult ExportTxt(const TxtExportRequest& request, const TxtExportProgre
 
     // Everything that names a file is checked before the first file is written.
     if (!IsSingleFileName(PathFromText(request.book.name).native()))
-        throw std::runtime_error(Utf8ToGb("书名") + Quoted(request.book.name)
-                                 + Utf8ToGb("不能用作文件夹名(不能为空、\".\"或\"..\",也不能含有\"/\"),"
-                                            "没有制作TXT文本。请先在书籍属性中修改书名。"));
+        throw std::runtime_error(Utf8ToGb("书名") + Quoted(request.book.name) +
+                                 Utf8ToGb("不能用作文件夹名(不能为空、\".\"或\"..\",也不能含有\"/\"),"
+                                          "没有制作TXT文本。请先在书籍属性中修改书名。"));
     if (HasSeparatorOrNul(PathFromText(request.format.extension).native()))
-        throw std::runtime_error(Utf8ToGb("排版格式的扩展名") + Quoted(request.format.extension)
-                                 + Utf8ToGb("不能用在文件名中,没有制作TXT文本。"));
+        throw std::runtime_error(Utf8ToGb("排版格式的扩展名") + Quoted(request.format.extension) +
+                                 Utf8ToGb("不能用在文件名中,没有制作TXT文本。"));
     TRegExp cleaner = FileNameCleaner();
     std::vector<fs::path> files;
     if (request.oneFile) {
         files.push_back(PathFromText(request.book.name + request.format.extension));
     } else {
         for (size_t i = 0; i < rows.size(); ++i) {
-            const fs::path name = PathFromText(FileName(cleaner, static_cast<int>(i + 1), rows[i]->namec, request.format));
+            const fs::path name =
+                PathFromText(FileName(cleaner, static_cast<int>(i + 1), rows[i]->namec, request.format));
             if (!IsSingleFileName(name.native()))
-                throw std::runtime_error(Utf8ToGb("章节") + Quoted(rows[i]->namec)
-                                         + Utf8ToGb("的文件名") + Quoted(PathToText(name))
-                                         + Utf8ToGb("不能使用,没有制作TXT文本。")
-                                         + (request.format.numbering ? "" : Utf8ToGb("请打开\"自动序号\"后再试。")));
+                throw std::runtime_error(
+                    Utf8ToGb("章节") + Quoted(rows[i]->namec) + Utf8ToGb("的文件名") +
+                    Quoted(PathToText(name)) + Utf8ToGb("不能使用,没有制作TXT文本。") +
+                    (request.format.numbering ? "" : Utf8ToGb("请打开\"自动序号\"后再试。")));
             files.push_back(name);
         }
     }
@@ -127,7 +128,8 @@ TxtExportResult ExportTxt(const TxtExportRequest& request, const TxtExportProgre
     std::error_code error;
     fs::create_directories(folder, error);
     if (error)
-        throw std::runtime_error(Utf8ToGb("无法建立文件夹 ") + Quoted(PathToText(folder)) + "\r\n" + error.message());
+        throw std::runtime_error(Utf8ToGb("无法建立文件夹 ") + Quoted(PathToText(folder)) + "\r\n" +
+                                 error.message());
 
     TDxHtmlParser html;
     std::string book;

@@ -34,4 +34,3 @@ using TxtExportProgress = std::function<void(int number, int total, const std::s
 // cannot be one file name, and when a folder or a file cannot be written (naming it and why);
 // files written before then stay.
 TxtExportResult ExportTxt(const TxtExportRequest& request, const TxtExportProgress& progress = {});
-

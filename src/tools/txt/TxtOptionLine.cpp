@@ -83,7 +83,8 @@ bool SameLetters(const std::string& text, const char* word)
     if (text.size() != std::strlen(word))
         return false;
     for (size_t i = 0; i < text.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(word[i])))
+        if (std::tolower(static_cast<unsigned char>(text[i])) !=
+            std::tolower(static_cast<unsigned char>(word[i])))
             return false;
     return true;
 }
@@ -93,8 +94,8 @@ bool SameLetters(const std::string& text, const char* word)
 std::vector<std::string> TxtOptionFields(const std::string& firstLine)
 {
     const size_t close = firstLine.find(']');
-    const std::string text = close == std::string::npos || close == 0 ? std::string()
-                                                                      : firstLine.substr(1, close - 1);
+    const std::string text =
+        close == std::string::npos || close == 0 ? std::string() : firstLine.substr(1, close - 1);
     std::vector<std::string> fields;
     size_t at = 0;
     auto ended = [&] { return at >= text.size() || text[at] == '\0'; };

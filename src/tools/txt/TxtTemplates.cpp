@@ -87,8 +87,9 @@ TxtTemplateChoice ChooseTxtTemplate(const TxtTemplateEntry& entry, TxtFormat& fo
     for (int i = 0; i < 2; ++i) {
         const std::optional<bool> value = TxtTruthValue(fields[i]);
         if (!value) {
-            choice.optionError = Utf8ToGb("排版格式\"") + entry.name + Utf8ToGb("\"第一行的选项\"") + fields[i]
-                                 + Utf8ToGb("\"不是有效的真假值(应为 True、False 或数字),此项及其后的选项未采用。");
+            choice.optionError =
+                Utf8ToGb("排版格式\"") + entry.name + Utf8ToGb("\"第一行的选项\"") + fields[i] +
+                Utf8ToGb("\"不是有效的真假值(应为 True、False 或数字),此项及其后的选项未采用。");
             return choice;
         }
         (i == 0 ? format.numbering : format.lineBreaks) = *value;

@@ -10,14 +10,14 @@
 // What a template decides about the files an export writes.
 struct TxtFormat {
     std::string text = "[[title]]\r\n[[body]]";
-    bool numbering = true;    // "自动序号": file names start with a six-digit number
-    bool lineBreaks = true;   // "处理换行": runs of line breaks shrink to one
+    bool numbering = true;   // "自动序号": file names start with a six-digit number
+    bool lineBreaks = true;  // "处理换行": runs of line breaks shrink to one
     std::string extension = ".txt";
 };
 
 struct TxtTemplateEntry {
-    std::string name;               // as listed
-    std::filesystem::path folder;   // where the listing found the file; empty for the built-in
+    std::string name;              // as listed
+    std::filesystem::path folder;  // where the listing found the file; empty for the built-in
 };
 
 // "普通格式".

@@ -29,7 +29,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // Typing, one key per character (QTest::keyClicks knows only ASCII).
 void Type(QWidget* widget, const QString& text)
@@ -61,10 +64,7 @@ protected:
     }
 
     RuleGrid* List() const { return form->cxGrid1; }
-    QString ListText(int listRow) const
-    {
-        return List()->model()->index(listRow, 0).data().toString();
-    }
+    QString ListText(int listRow) const { return List()->model()->index(listRow, 0).data().toString(); }
     void ClickRow(int listRow)
     {
         const QRect cell = List()->visualRect(List()->model()->index(listRow, 0));
@@ -75,8 +75,8 @@ protected:
     // The eight fields as the window shows them.
     std::vector<QString> Fields() const
     {
-        return {form->Edit1->text(), form->Edit2->text(),         form->Edit3->text(),
-                form->Edit4->text(), form->Edit5->text(),         form->Edit6->text(),
+        return {form->Edit1->text(),        form->Edit2->text(),       form->Edit3->text(),
+                form->Edit4->text(),        form->Edit5->text(),       form->Edit6->text(),
                 form->Memo1->toPlainText(), form->Memo2->toPlainText()};
     }
     std::string Stored() { return Dump(ReadRuleRowset(connection)); }
@@ -89,12 +89,14 @@ protected:
 TEST_F(RuleEditorTest, OpensOnALibraryOfAnEarlierVersionWithTheColumnAdded)
 {
     ASSERT_TRUE(ExecSql(query, {"DROP TABLE webinfo", {}}));
-    ASSERT_TRUE(ExecSql(query, {"CREATE TABLE webinfo (cid INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, "
-                                "yuming TEXT, mlstart TEXT, mlend TEXT, nrstart TEXT, nrend TEXT, delword TEXT)",
-                                {}}));
-    ASSERT_TRUE(ExecSql(query, {"INSERT INTO webinfo (name, yuming, mlstart, delword) VALUES (?,?,?,?),(?,?,?,?)",
-                                {G("起点"), std::string("www.qidian.com"), std::string("<ul>"), G("广告"),
-                                 G("纵横"), std::string("book.zongheng.com"), std::string("<dl>"), std::string("")}}));
+    ASSERT_TRUE(
+        ExecSql(query, {"CREATE TABLE webinfo (cid INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT, "
+                        "yuming TEXT, mlstart TEXT, mlend TEXT, nrstart TEXT, nrend TEXT, delword TEXT)",
+                        {}}));
+    ASSERT_TRUE(
+        ExecSql(query, {"INSERT INTO webinfo (name, yuming, mlstart, delword) VALUES (?,?,?,?),(?,?,?,?)",
+                        {G("起点"), std::string("www.qidian.com"), std::string("<ul>"), G("广告"), G("纵横"),
+                         std::string("book.zongheng.com"), std::string("<dl>"), std::string("")}}));
     ASSERT_TRUE(RuleTableNeedsDellink(connection));
 
     OpenEditor();
@@ -105,7 +107,8 @@ TEST_F(RuleEditorTest, OpensOnALibraryOfAnEarlierVersionWithTheColumnAdded)
     EXPECT_EQ(ListText(1), Q("起点"));
     EXPECT_EQ(ListText(2), Q("纵横"));
     // The first rule is shown, its link pattern empty.
-    EXPECT_EQ(Fields(), (std::vector<QString>{Q("起点"), "www.qidian.com", "<ul>", "", "", "", Q("广告"), ""}));
+    EXPECT_EQ(Fields(),
+              (std::vector<QString>{Q("起点"), "www.qidian.com", "<ul>", "", "", "", Q("广告"), ""}));
     EXPECT_EQ(List()->FocusedRow(), 1);
     EXPECT_FALSE(form->Button5->isVisible());
 }
@@ -131,7 +134,7 @@ TEST_F(RuleEditorTest, TheWindowItsControlsAndTheirNames)
     EXPECT_EQ(form->GroupBox1->title(), Q("基本信息"));
     EXPECT_EQ(form->GroupBox2->title(), Q("正文标志"));
     const std::pair<QWidget*, const char*> labelled[] = {
-        {form->Edit1, "规则名称"},     {form->Edit2, "规则地址"},     {form->Edit3, "目录开始标志:"},
+        {form->Edit1, "规则名称"},      {form->Edit2, "规则地址"},      {form->Edit3, "目录开始标志:"},
         {form->Edit4, "目录结束标志:"}, {form->Edit5, "内容开始标志:"}, {form->Edit6, "内容结束标志:"},
         {form->Memo1, "需去除字符串:"}, {form->Memo2, "需去除的链接:"}};
     const QList<QLabel*> labels = form->findChildren<QLabel*>();
@@ -189,10 +192,11 @@ TEST_F(RuleEditorTest, ANewRuleFromAPastedPageAddress)
     EXPECT_EQ(Infos(), std::vector<std::string>{G("操作完成")});
     EXPECT_FALSE(form->EnteringNewRule());
     EXPECT_FALSE(form->Button5->isVisible());
-    EXPECT_EQ(Stored(), "cid# name yuming mlstart mlend nrstart nrend delword dellink \n"
-                        "[1][起点][www.qidian.com]~~~~~~\n"
-                        "[2][新站 \"甲\"][www.newsite.com][<div class=\"list\">][</div>][<div id='content'>]"
-                        "[</div>][广告\n请收藏 & 推荐][ad\\.js]\n");
+    EXPECT_EQ(Stored(),
+              "cid# name yuming mlstart mlend nrstart nrend delword dellink \n"
+              "[1][起点][www.qidian.com]~~~~~~\n"
+              "[2][新站 \"甲\"][www.newsite.com][<div class=\"list\">][</div>][<div id='content'>]"
+              "[</div>][广告\n请收藏 & 推荐][ad\\.js]\n");
     EXPECT_EQ(ListText(2), Q("新站 \"甲\""));
     EXPECT_EQ(List()->FocusedRow(), 2);
     // The engine looks rules up in the table, so the next book of that site uses it.
@@ -222,9 +226,10 @@ TEST_F(RuleEditorTest, AHostWithARuleIsRefusedOnAddButAcceptedOnEdit)
     form->Edit2->setText("a.example");
     Click(form->Button2);
     EXPECT_EQ(Infos().back(), G("操作完成"));
-    EXPECT_EQ(Stored(), "cid# name yuming mlstart mlend nrstart nrend delword dellink \n"
-                        "[1][甲][a.example][a1]~~~~~\n"
-                        "[2][乙][a.example][b1][][][][][]\n");
+    EXPECT_EQ(Stored(),
+              "cid# name yuming mlstart mlend nrstart nrend delword dellink \n"
+              "[1][甲][a.example][a1]~~~~~\n"
+              "[2][乙][a.example][b1][][][][][]\n");
 }
 
 TEST_F(RuleEditorTest, OnlyConfirmWrites)
@@ -293,9 +298,10 @@ TEST_F(RuleEditorTest, CtrlDeleteDeletesTheFocusedRuleAfterAsking)
 
     prompts.yesNoAnswers = {true};
     QTest::keyClick(List(), Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_EQ(Stored(), "cid# name yuming mlstart mlend nrstart nrend delword dellink \n"
-                        "[1][甲][a.example]~~~~~~\n"
-                        "[3][丙][c.example]~~~~~~\n");
+    EXPECT_EQ(Stored(),
+              "cid# name yuming mlstart mlend nrstart nrend delword dellink \n"
+              "[1][甲][a.example]~~~~~~\n"
+              "[3][丙][c.example]~~~~~~\n");
     EXPECT_EQ(List()->model()->rowCount(), 3);
     EXPECT_EQ(List()->FocusedRow(), 2);
     EXPECT_EQ(Fields()[0], Q("丙"));
@@ -308,8 +314,13 @@ TEST_F(RuleEditorTest, CtrlDeleteDeletesTheFocusedRuleAfterAsking)
 
 TEST_F(RuleEditorTest, FieldsKeepEveryByteOfARule)
 {
-    const std::vector<std::string> rule = {G("𠀀 罕见字 & \"引号\""), "rare.example", "<li>\r\n<a", "</ul>",
-                                           "<div id=\"c\">", "&nbsp;</div>", G("广告\r\n第二行\r\n"),
+    const std::vector<std::string> rule = {G("𠀀 罕见字 & \"引号\""),
+                                           "rare.example",
+                                           "<li>\r\n<a",
+                                           "</ul>",
+                                           "<div id=\"c\">",
+                                           "&nbsp;</div>",
+                                           G("广告\r\n第二行\r\n"),
                                            "\\.gif$\r\nad\\.js"};
     AddRule(rule);
     OpenEditor();

@@ -23,7 +23,10 @@
 
 namespace {
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 void Press(QPushButton* button)
 {
@@ -66,9 +69,10 @@ protected:
     }
     void AddRule(const std::string& host, const TMGzin& rule)
     {
-        const std::vector<std::string> texts = {"site", host, rule.mlstart, rule.mlend,
+        const std::vector<std::string> texts = {"site",       host,       rule.mlstart, rule.mlend,
                                                 rule.nrstart, rule.nrend, rule.delword, rule.dellink};
-        ASSERT_TRUE(ExecSql(query, Sql::InsertRuleColumns(std::vector<SqlValue>(texts.begin(), texts.end()))));
+        ASSERT_TRUE(
+            ExecSql(query, Sql::InsertRuleColumns(std::vector<SqlValue>(texts.begin(), texts.end()))));
     }
 
     ScriptedPrompts prompts;

@@ -1,7 +1,7 @@
 // Test main for window-free tests: a QCoreApplication, so that timers and queued calls between
 // threads run, then GoogleTest.
-#include <QCoreApplication>
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 
 int main(int argc, char** argv)
 {

@@ -5,10 +5,10 @@
 #include <QBuffer>
 #include <QImage>
 
+#include "../EpubTestSupport.h"
 #include "tools/epub/EpubExport.h"
 #include "tools/epub/EpubPictureType.h"
 #include "tools/epub/UiEpubPictureConverter.h"
-#include "../EpubTestSupport.h"
 
 using namespace epubtest;
 namespace fs = std::filesystem;

@@ -14,7 +14,10 @@
 
 namespace {
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 QStringList BuddyCaptions(QWidget* page)
 {
@@ -50,7 +53,8 @@ TEST_F(TForm4Test, AToolWindowWithTwoTabsAndEveryBoxNamed)
     EXPECT_EQ(window.PageControl1->tabText(1), Q("匹配测试"));
     EXPECT_EQ(BuddyCaptions(window.PageControl1->widget(0)),
               (QStringList{Q("原文:"), Q("匹配规则:"), Q("替换规则:"), Q("替换后:")}));
-    EXPECT_EQ(BuddyCaptions(window.PageControl1->widget(1)), (QStringList{Q("原文:"), Q("匹配规则:"), Q("匹配内容:")}));
+    EXPECT_EQ(BuddyCaptions(window.PageControl1->widget(1)),
+              (QStringList{Q("原文:"), Q("匹配规则:"), Q("匹配内容:")}));
     for (QPushButton* test : {window.Button1, window.Button3})
         EXPECT_EQ(test->text(), Q("测试"));
     for (QPushButton* close : {window.Button2, window.Button4})

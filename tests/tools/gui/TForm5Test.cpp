@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "../TxtTestSupport.h"
 #include "db/DbConnection.h"
 #include "db/DbFile.h"
 #include "db/DbQuery.h"
@@ -19,14 +20,16 @@
 #include "support/ScriptedPrompts.h"
 #include "tools/common/StoredChapters.h"
 #include "tools/txt/TForm5.h"
-#include "../TxtTestSupport.h"
 
 using namespace txttest;
 namespace fs = std::filesystem;
 
 namespace {
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // The main window as the tools see it, recording its status panels.
 class RecordingHost : public ToolHost {
@@ -67,8 +70,9 @@ protected:
             const std::string source = "http://127.0.0.1/book/" + number + ".html";
             ASSERT_TRUE(ExecSql(query, Sql::InsertChapter("1", book.name, G(titles[i]), number, source)));
             if (i != 2) {
-                StoreChapterPage("1", number, titles[i], "&nbsp;&nbsp;&nbsp;&nbsp;" + std::string(titles[i])
-                                                             + "<br><br>&nbsp;&nbsp;&nbsp;&nbsp;完");
+                StoreChapterPage("1", number, titles[i],
+                                 "&nbsp;&nbsp;&nbsp;&nbsp;" + std::string(titles[i]) +
+                                     "<br><br>&nbsp;&nbsp;&nbsp;&nbsp;完");
                 ASSERT_TRUE(ExecSql(query, Sql::MarkChapterStored("1", source, "2024/01/01")));
             }
         }
@@ -89,9 +93,9 @@ protected:
 
     bool ControlsEnabled() const
     {
-        for (QWidget* w : std::initializer_list<QWidget*>{window.GroupBox1, window.GroupBox2, window.CheckBox1,
-                                                          window.CheckBox2, window.ComboBox1, window.Button1,
-                                                          window.Button2})
+        for (QWidget* w : std::initializer_list<QWidget*>{window.GroupBox1, window.GroupBox2,
+                                                          window.CheckBox1, window.CheckBox2,
+                                                          window.ComboBox1, window.Button1, window.Button2})
             if (!w->isEnabled())
                 return false;
         return true;
@@ -155,7 +159,8 @@ TEST_F(TForm5Test, OpensForTheBookWithEveryControlNamedAndThePlainFormatChosen)
 
 TEST_F(TForm5Test, ChoosingATemplateShowsItAndSetsItsOptions)
 {
-    WriteFileBytes(dir.File("Model/txtmodel/古典.txt"), G("[False,True,.htm]\r\n　　[[title]]\r\n[[body]]\r\n"));
+    WriteFileBytes(dir.File("Model/txtmodel/古典.txt"),
+                   G("[False,True,.htm]\r\n　　[[title]]\r\n[[body]]\r\n"));
     WriteFileBytes(dir.File("Model/txtmodel/坏.txt"), G("[1,也许,.md]\r\n坏[[body]]\r\n"));
     WriteFileBytes(dir.File("Model/txtmodel/武侠.TXT"), "[0,0,.md]\r\n");
     window.Open(book);
@@ -192,11 +197,13 @@ TEST_F(TForm5Test, ExportsAllChaptersWithProgressThenReportsAndCloses)
     window.CheckBox1->setChecked(false);  // a check box the user changed counts
     window.Button1->click();
 
-    EXPECT_EQ(FolderNames(Folder()), (std::vector<std::string>{"第一章 风起.txt", "第二章 云涌.txt", "第四章.txt"}));
+    EXPECT_EQ(FolderNames(Folder()),
+              (std::vector<std::string>{"第一章 风起.txt", "第二章 云涌.txt", "第四章.txt"}));
     EXPECT_EQ(Output("第四章.txt"), G("第四章\r\n    第四章\r\n    完\r\n"));
-    EXPECT_EQ(host.status, (std::vector<std::string>{"0:正在处理 第一章 风起", "1:1/4", "0:正在处理 第二章 云涌",
-                                                     "1:2/4", "0:正在处理 第三章", "1:3/4", "0:正在处理 第四章",
-                                                     "1:4/4", "0:TXT文本制作完成"}));
+    EXPECT_EQ(host.status,
+              (std::vector<std::string>{"0:正在处理 第一章 风起", "1:1/4", "0:正在处理 第二章 云涌", "1:2/4",
+                                        "0:正在处理 第三章", "1:3/4", "0:正在处理 第四章", "1:4/4",
+                                        "0:TXT文本制作完成"}));
     EXPECT_EQ(host.prompts.Texts("info"), std::vector<std::string>{G("TXT文本制作完成\r\n在文件夹Book/Txt")});
     EXPECT_EQ(host.prompts.Texts("error"), std::vector<std::string>{});
     EXPECT_EQ(window.result(), QDialog::Accepted);
@@ -222,9 +229,9 @@ TEST_F(TForm5Test, SelectedChaptersIntoOneFileWithATemplatesOptions)
     const std::string separator = "==============================\r\n";
     EXPECT_EQ(FolderNames(Folder()), std::vector<std::string>{"风起云涌.txt"});
     EXPECT_EQ(Output("风起云涌.txt"),
-              G(separator + "第四章\r\n" + separator + "\r\n    第四章\r\n\r\n    完\r\n\r\n" + separator
-                + "第二章 云涌\r\n" + separator + "\r\n    第二章 云涌\r\n\r\n    完\r\n\r\n" + separator
-                + "第一章 风起\r\n" + separator + "\r\n    第一章 风起\r\n\r\n    完\r\n\r\n"));
+              G(separator + "第四章\r\n" + separator + "\r\n    第四章\r\n\r\n    完\r\n\r\n" + separator +
+                "第二章 云涌\r\n" + separator + "\r\n    第二章 云涌\r\n\r\n    完\r\n\r\n" + separator +
+                "第一章 风起\r\n" + separator + "\r\n    第一章 风起\r\n\r\n    完\r\n\r\n"));
     EXPECT_FALSE(window.isVisible());
 }
 
@@ -273,7 +280,8 @@ TEST_F(TForm5Test, ALongBookExportsWithTheWindowResponsive)
     timer.stop();
 
     EXPECT_EQ(FolderNames(Folder()).size(), size_t(total));
-    EXPECT_EQ(Output("002000第2000章.txt"), G("第2000章\r\n") + std::string(40, 'x') + "\r\n" + std::string(2000, 'y') + "\r\n");
+    EXPECT_EQ(Output("002000第2000章.txt"),
+              G("第2000章\r\n") + std::string(40, 'x') + "\r\n" + std::string(2000, 'y') + "\r\n");
     EXPECT_GT(ticks, 100);
     EXPECT_TRUE(busyMeanwhile);
     EXPECT_EQ(host.status[host.status.size() - 2], "1:2000/2000");

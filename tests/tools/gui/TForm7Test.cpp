@@ -25,17 +25,23 @@
 #include "support/FakeForum.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempAppDir.h"
+#include "toolkit/TextCodec.h"
+#include "tools/common/ToolHost.h"
 #include "tools/poster/PasswordScrambler.h"
 #include "tools/poster/TForm7.h"
-#include "tools/common/ToolHost.h"
-#include "toolkit/TextCodec.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string G(const char* utf8) { return Utf8ToGb(utf8); }
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+std::string G(const char* utf8)
+{
+    return Utf8ToGb(utf8);
+}
+QString Q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 bool WaitFor(const std::function<bool()>& done)
 {
@@ -101,7 +107,8 @@ protected:
             ASSERT_TRUE(ExecSql(query, statement));
         for (const char* title : {"一", "二", "三"}) {
             const std::string number = std::to_string(100001 + chapters.size());
-            ASSERT_TRUE(ExecSql(query, Sql::InsertChapter("7", G("书"), G(title), number, "http://s/" + number)));
+            ASSERT_TRUE(
+                ExecSql(query, Sql::InsertChapter("7", G("书"), G(title), number, "http://s/" + number)));
             chapters.push_back({number, "http://s/" + number, G(title), G("书"), "7", "", 0, 0});
         }
         for (size_t i : {0u, 2u})
@@ -156,7 +163,7 @@ protected:
     std::unique_ptr<TForm7> form;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(PosterWindowTest, OpensWithTheFilesSectionsAndItsDefaults)
 {
@@ -175,9 +182,9 @@ TEST_F(PosterWindowTest, OpensWithTheFilesSectionsAndItsDefaults)
     EXPECT_TRUE(w.RadioButton2->isChecked());
     EXPECT_TRUE(w.CheckBox1->isChecked());
     EXPECT_EQ(w.Button8->text(), Q("退出"));
-    for (QWidget* field : std::initializer_list<QWidget*>{w.ComboBox1, w.LabeledEdit1, w.LabeledEdit2, w.LabeledEdit3,
-                                                         w.ComboBox2, w.LabeledEdit4, w.LabeledEdit5, w.ComboBox3,
-                                                         w.Memo1, w.Memo2, w.Memo3})
+    for (QWidget* field : std::initializer_list<QWidget*>{
+             w.ComboBox1, w.LabeledEdit1, w.LabeledEdit2, w.LabeledEdit3, w.ComboBox2, w.LabeledEdit4,
+             w.LabeledEdit5, w.ComboBox3, w.Memo1, w.Memo2, w.Memo3})
         EXPECT_FALSE(field->accessibleName().isEmpty()) << field->metaObject()->className();
 }
 
@@ -321,7 +328,7 @@ TEST_F(PosterWindowTest, SelectedChaptersArePostedInGridOrderAndUnfetchedOnesPas
     RunToTheEnd();
 
     EXPECT_EQ(Lines(w.Memo3), (std::vector<std::string>{G("正在处理 三"), G("发帖完成[三]"), G("正在处理 一"),
-                                                         G("发帖完成[一]"), G("全部完成")}));
+                                                        G("发帖完成[一]"), G("全部完成")}));
     EXPECT_TRUE(w.Button7->isEnabled());
     EXPECT_EQ(w.Button8->text(), Q("退出"));
     const auto topics = forum.Topics();
@@ -351,7 +358,8 @@ TEST_F(PosterWindowTest, StopAbortsTheRequestInFlight)
     w.Button8->click();
     EXPECT_EQ(w.Button8->text(), Q("退出"));
     ASSERT_TRUE(WaitFor([&] { return !w.Running(); }));
-    EXPECT_EQ(Lines(w.Memo3), (std::vector<std::string>{G("正在处理 一"), G("停止发帖"), G("连接已断开"), G("全部完成")}));
+    EXPECT_EQ(Lines(w.Memo3),
+              (std::vector<std::string>{G("正在处理 一"), G("停止发帖"), G("连接已断开"), G("全部完成")}));
     EXPECT_TRUE(w.Button7->isEnabled());
     EXPECT_TRUE(w.isVisible());
 }

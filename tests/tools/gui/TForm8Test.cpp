@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "../EpubTestSupport.h"
 #include "app/LibraryTree.h"
 #include "app/TForm1.h"
 #include "app/TaloranApp.h"
@@ -23,17 +24,19 @@
 #include "db/Statements.h"
 #include "support/ScriptedPrompts.h"
 #include "toolkit/FilePaths.h"
-#include "tools/epub/EpubExport.h"
 #include "tools/common/StoredChapters.h"
+#include "tools/epub/EpubExport.h"
 #include "tools/epub/TForm8.h"
-#include "../EpubTestSupport.h"
 
 using namespace epubtest;
 namespace fs = std::filesystem;
 
 namespace {
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString Q(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 // The main window as the tools see it, recording its status panels.
 class RecordingHost : public ToolHost {
@@ -80,7 +83,8 @@ protected:
         for (int i = 0; i < 5; ++i) {
             const std::string number = std::to_string(100001 + i);
             const std::string source = "http://127.0.0.1/book/" + number + ".html";
-            ASSERT_TRUE(ExecSql(query, Sql::InsertChapter("1", book.name, Utf8ToGb(titles[i]), number, source)));
+            ASSERT_TRUE(
+                ExecSql(query, Sql::InsertChapter("1", book.name, Utf8ToGb(titles[i]), number, source)));
             if (i != 3) {
                 StoreChapterPage("1", number, titles[i], std::string("正文") + titles[i] + "<br>");
                 ASSERT_TRUE(ExecSql(query, Sql::MarkChapterStored("1", source, "2024/01/01")));
@@ -159,13 +163,14 @@ TEST_F(TForm8Test, ExportsAllChaptersWithProgressAndSaysWhatWasLeftOut)
     EXPECT_EQ(host.prompts.Texts("question"), std::vector<std::string>{});
     EXPECT_EQ(host.prompts.Texts("error"), std::vector<std::string>{});
     EXPECT_EQ(host.prompts.Texts("info"),
-              std::vector<std::string>{Utf8ToGb("EPUB电子书制作完成\r\n") + PathToText(file)
-                                       + Utf8ToGb("\r\n有1个章节没有保存的正文,未收入。")});
-    EXPECT_EQ(host.status, (std::vector<std::string>{"0:正在处理 第一章 风起", "1:1/4",
-                                                     "0:正在处理 <b>第二章</b>", "1:2/4",
-                                                     "0:正在处理 第三章", "1:3/4", "0:正在处理 第四章",
-                                                     "1:4/4", "0:EPUB电子书制作完成"}));
-    EXPECT_EQ(SpineTitles(file), (std::vector<std::string>{"第一章 风起", "&lt;b&gt;第二章&lt;/b&gt;", "第三章"}));
+              std::vector<std::string>{Utf8ToGb("EPUB电子书制作完成\r\n") + PathToText(file) +
+                                       Utf8ToGb("\r\n有1个章节没有保存的正文,未收入。")});
+    EXPECT_EQ(host.status,
+              (std::vector<std::string>{"0:正在处理 第一章 风起", "1:1/4", "0:正在处理 <b>第二章</b>",
+                                        "1:2/4", "0:正在处理 第三章", "1:3/4", "0:正在处理 第四章", "1:4/4",
+                                        "0:EPUB电子书制作完成"}));
+    EXPECT_EQ(SpineTitles(file),
+              (std::vector<std::string>{"第一章 风起", "&lt;b&gt;第二章&lt;/b&gt;", "第三章"}));
     EXPECT_NE(EntryText(ReadEpub(file), "OEBPS/content.opf").find("<dc:creator>佚名</dc:creator>"),
               std::string::npos);
     EXPECT_EQ(window.result(), QDialog::Accepted);
@@ -240,7 +245,8 @@ TEST(TForm8InMainWindow, EpubItemFollowsTxtAndOpensTheWindowForTheCurrentBook)
         DbConnection connection;
         CreateLibrary(connection);
         DbQuery query(connection);
-        ASSERT_TRUE(ExecSql(query, Sql::InsertBook(Utf8ToGb("甲书"), "http://127.0.0.1/a/", "1", "9", "1", 0)));
+        ASSERT_TRUE(
+            ExecSql(query, Sql::InsertBook(Utf8ToGb("甲书"), "http://127.0.0.1/a/", "1", "9", "1", 0)));
     }
     ScriptedPrompts prompts;
     TaloranApp app(prompts);
