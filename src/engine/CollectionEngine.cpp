@@ -59,7 +59,25 @@ void CollectionEngine::ShowStatus(int panel, const std::string& text)
     // The window may be gone.
     if (shutDown_)
         return;
+    if (panel == 0) {
+        stepStatus_ = text;
+        waitShown_ = false;
+    }
     host_.ShowStatus(panel, text);
+}
+
+void CollectionEngine::ShowWait(const std::string& text)
+{
+    if (shutDown_)
+        return;
+    waitShown_ = true;
+    host_.ShowStatus(0, text);
+}
+
+void CollectionEngine::EndWait()
+{
+    if (waitShown_)
+        ShowStatus(0, stepStatus_);
 }
 
 void CollectionEngine::ShowPercent(int percent)

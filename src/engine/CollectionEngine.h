@@ -142,6 +142,10 @@ private:
     bool LetWindowBreathe(const std::string& bookKey);
     bool Abandoned(const std::string& bookKey) const;
     void ShowStatus(int panel, const std::string& text);
+    // A wait before a request ("站点繁忙，…后重试") stands in the status bar until the answer
+    // starts to arrive; then the step's own text comes back.
+    void ShowWait(const std::string& text);
+    void EndWait();
     void ShowPercent(int percent);
     // Hidden temporary files of downloads that were cut short, left in the book's folder.
     void RemoveStaleTemporaryFiles(const std::string& bookKey);
@@ -193,6 +197,9 @@ private:
     std::string abandonedBook_;
     bool shutDown_ = false;
     int shownPercent_ = -1;
+    // The last text of panel 0 the chain showed, and whether a wait notice covers it.
+    std::string stepStatus_;
+    bool waitShown_ = false;
     std::chrono::steady_clock::time_point lastBreath_;
 };
 

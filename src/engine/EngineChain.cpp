@@ -50,7 +50,7 @@ void CollectionEngine::StartDownload(const std::string& url, const std::string& 
     const std::uint64_t serial = ++workerSerial_;
     worker_->SetWaitCallback([this, serial](const std::string& text) {
         if (serial == workerSerial_)
-            ShowStatus(0, text);
+            ShowWait(text);
     });
     worker_->Start(
         this,
@@ -130,6 +130,7 @@ void CollectionEngine::NextPageDownload()
 
 void CollectionEngine::OnDownloadProgress(std::int64_t count, std::int64_t total)
 {
+    EndWait();
     if (total > 0)
         ShowPercent(static_cast<int>(static_cast<double>(count) / static_cast<double>(total) * 100.0));
 }
@@ -146,6 +147,7 @@ void CollectionEngine::OnDownloadDone(const std::string& text, int kind)
     }
     if (shutDown_)
         return;
+    EndWait();
     downloadResult_ = text;
     DownloadFinished(kind);
 }

@@ -11,6 +11,22 @@
 #include "engine/PageWork.h"
 #include "toolkit/TextCodec.h"
 
+namespace {
+
+// A multi-page chapter fails as a whole: the log names its first page, where a retry starts.
+UpdateLogEntry FailedChapterEntry(const TMFypage& chapter, const std::string& reason)
+{
+    return UpdateLogEntry{.book = chapter.bookName,
+                          .bookKey = chapter.bookKey,
+                          .chapter = chapter.title,
+                          .chapterAddress = chapter.firstPageAddress,
+                          .address = chapter.firstPageAddress,
+                          .kind = CollectionEngine::PageDownload,
+                          .reason = reason};
+}
+
+}  // namespace
+
 void CollectionEngine::Timer4Timer()
 {
     Timer4.stop();
@@ -24,13 +40,7 @@ void CollectionEngine::Timer4Timer()
         } catch (const StepAbandoned&) {
             SkipChapter();
         } catch (const std::exception& e) {
-            NoteError(UpdateLogEntry{.book = fypage_.bookName,
-                                     .bookKey = fypage_.bookKey,
-                                     .chapter = fypage_.title,
-                                     .chapterAddress = fypage_.firstPageAddress,
-                                     .address = fypage_.firstPageAddress,
-                                     .kind = PageDownload,
-                                     .reason = e.what()});
+            NoteError(FailedChapterEntry(fypage_, e.what()));
             SkipChapter();
         }
     });
@@ -72,13 +82,7 @@ void CollectionEngine::FinishMultiPage()
         WriteChapterPage(fypage_.bookKey, fypage_.number,
                          ChapterPageText(ArticleTemplate, content, fypage_.title, fypage_.titleSpacesAsNbsp));
     } catch (const std::exception& e) {
-        NoteError(UpdateLogEntry{.book = fypage_.bookName,
-                                 .bookKey = fypage_.bookKey,
-                                 .chapter = fypage_.title,
-                                 .chapterAddress = fypage_.firstPageAddress,
-                                 .address = fypage_.firstPageAddress,
-                                 .kind = PageDownload,
-                                 .reason = e.what()});
+        NoteError(FailedChapterEntry(fypage_, e.what()));
         SkipChapter();
         return;
     }

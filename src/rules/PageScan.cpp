@@ -7,6 +7,22 @@
 
 namespace {
 
+// "&amp;" is the only reference an address commonly carries.
+std::string AmpersandsDecoded(const std::string& href)
+{
+    std::string decoded;
+    decoded.reserve(href.size());
+    for (std::size_t at = 0; at < href.size();) {
+        if (href.compare(at, 5, "&amp;") == 0) {
+            decoded += '&';
+            at += 5;
+        } else {
+            decoded += href[at++];
+        }
+    }
+    return decoded;
+}
+
 bool IsSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
@@ -292,10 +308,7 @@ void PageScan::Open(const ScannedTag& tag)
         link.element = open_.back();
         link.begin = tag.begin;
         link.end = tag.end;
-        link.href = tag.href;
-        // "&amp;" is the only reference an address commonly carries.
-        for (std::size_t at; (at = link.href.find("&amp;")) != std::string::npos;)
-            link.href.replace(at, 5, "&");
+        link.href = AmpersandsDecoded(tag.href);
         links_.push_back(link);
         openLink_ = static_cast<int>(links_.size()) - 1;
     }

@@ -28,8 +28,8 @@ struct TForm3::TrialJob {
     RuleTrial trial;
     std::thread thread;
 
-    TrialJob(HttpSettings settings, std::string chapterIdHost)
-        : source(std::move(settings)), trial(source, std::move(chapterIdHost))
+    TrialJob(HttpSettings settings, std::chrono::milliseconds interval, std::string chapterIdHost)
+        : source(std::move(settings), interval), trial(source, std::move(chapterIdHost))
     {}
     ~TrialJob()
     {
@@ -170,8 +170,9 @@ void TForm3::StartTrial(bool propose)
     const TIniFile settingsFile(AppDir() + "sysset.ini");
     HttpSettings settings;
     settings.proxy = LoadProxySettings(settingsFile);
-    SiteOptionsInFields().ApplyTo(settings);
-    trial_ = std::make_shared<TrialJob>(std::move(settings),
+    const SiteOptions site = SiteOptionsInFields();
+    site.ApplyTo(settings);
+    trial_ = std::make_shared<TrialJob>(std::move(settings), site.interval,
                                         settingsFile.ReadString("engine", "chapteridhost", ""));
     Memo3->setPlainText(propose ? QStringLiteral("正在自动识别...") : QStringLiteral("正在试采..."));
     Button6->setEnabled(false);

@@ -3,15 +3,17 @@
 #include "engine/Downloader.h"
 #include "engine/PageFetch.h"
 
-HttpPageSource::HttpPageSource(HttpSettings settings)
+HttpPageSource::HttpPageSource(HttpSettings settings, std::chrono::milliseconds interval)
     : transport_([&] {
         settings.deadline = kPageDeadline;
         settings.maxBodyBytes = downloader::kMaxTextBytes;
         settings.maxRedirects = downloader::kMaxRedirects;
         return settings;
     }())
-    , fetch_(transport_, nullptr, clock_)
-{}
+    , fetch_(transport_, &pacer_, clock_)
+{
+    fetch_.SetInterval(interval);
+}
 
 std::string HttpPageSource::Fetch(const std::string& address)
 {

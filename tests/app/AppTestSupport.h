@@ -29,14 +29,14 @@ inline QString Q(const char* utf8)
 }
 
 struct SeedBook {
-    SeedBook(std::string name, int type, int unread = 0, int read = 0, int removed = 0,
-             std::string address = {})
-        : name(std::move(name))
-        , type(type)
-        , unread(unread)
-        , read(read)
-        , removed(removed)
-        , address(std::move(address))
+    SeedBook(std::string bookName, int bookType, int unreadCount = 0, int readCount = 0, int removedCount = 0,
+             std::string bookAddress = {})
+        : name(std::move(bookName))
+        , type(bookType)
+        , unread(unreadCount)
+        , read(readCount)
+        , removed(removedCount)
+        , address(std::move(bookAddress))
     {}
     std::string name;  // UTF-8
     int type;

@@ -24,12 +24,14 @@ TEST(NetworkSettingsTest, SavesTheProxyWithAScrambledPasswordAndEveryFieldIsName
     const std::string ini = dir.File("sysset.ini");
     {
         NetworkSettingsDialog dialog(ini);
-        for (QWidget* field : dialog.findChildren<QWidget*>())
+        for (QWidget* field : dialog.findChildren<QWidget*>()) {
             if (field->isWidgetType() &&
                 (qobject_cast<QLineEdit*>(field) || qobject_cast<QComboBox*>(field) ||
                  qobject_cast<QSpinBox*>(field)) &&
-                field->parentWidget() == &dialog)
+                field->parentWidget() == &dialog) {
                 EXPECT_FALSE(field->accessibleName().isEmpty()) << field->metaObject()->className();
+            }
+        }
         EXPECT_FALSE(dialog.HostEdit->isEnabled());  // no proxy by default
         dialog.KindBox->setCurrentIndex(2);
         dialog.HostEdit->setText(QStringLiteral("127.0.0.1"));

@@ -41,9 +41,9 @@ public:
     void MarkBusyBook(const std::string& bookKey) override { busy.push_back(bookKey); }
     void AddUnread(const std::string& bookKey, int delta) override { unread[bookKey] += delta; }
     void ChaptersChanged(const std::string& bookKey) override { changed.push_back(bookKey); }
-    void ShowEngineRunning(bool running) override
+    void ShowEngineRunning(bool isRunning) override
     {
-        this->running = running;
+        running = isRunning;
         if (!running)
             ++finishedUpdates;
     }
@@ -103,12 +103,13 @@ protected:
     // A rule for the fake site: contents between "<!--list-->" and "<!--/list-->", text between
     // "<!--text-->" and "<!--/text-->"; the patterns in UTF-8.
     void AddRule(const std::string& dellink = "", const std::string& delword = "",
-                 const std::string& host = "")
+                 const std::string& ruleHost = "")
     {
-        const std::vector<SqlValue> values = {std::string("site"),        host.empty() ? site.Host() : host,
-                                              std::string("<!--list-->"), std::string("<!--/list-->"),
-                                              std::string("<!--text-->"), std::string("<!--/text-->"),
-                                              Utf8ToGb(delword),          Utf8ToGb(dellink)};
+        const std::vector<SqlValue> values = {
+            std::string("site"),        ruleHost.empty() ? site.Host() : ruleHost,
+            std::string("<!--list-->"), std::string("<!--/list-->"),
+            std::string("<!--text-->"), std::string("<!--/text-->"),
+            Utf8ToGb(delword),          Utf8ToGb(dellink)};
         ASSERT_TRUE(ExecSql(query, Sql::InsertRuleColumns(values)));
     }
 

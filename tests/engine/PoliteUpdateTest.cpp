@@ -1,6 +1,8 @@
 // An update as a busy or particular site, and a proxy, see it.
 #include "EngineFixture.h"
 
+#include <algorithm>
+
 #include "net/ProxySettings.h"
 #include "net/SiteOptions.h"
 #include "support/ProxyServers.h"
@@ -40,7 +42,12 @@ TEST_F(EngineTest, ABusySiteIsWaitedForAndAFailureIsListedWithItsReason)
 
     ASSERT_TRUE(RunUpdate([&] { engine->QueueBooks({book}, false); }));
 
-    EXPECT_TRUE(host.Shown("站点繁忙，1 秒后重试 (第 1 次)"));
+    // The wait stands only until the answer comes; then the step's own text is back.
+    const auto wait =
+        std::find(host.activities.begin(), host.activities.end(), "站点繁忙，1 秒后重试 (第 1 次)");
+    ASSERT_NE(wait, host.activities.end());
+    ASSERT_NE(wait + 1, host.activities.end());
+    EXPECT_EQ(*(wait + 1), "正在下载章节 一");
     EXPECT_EQ(CountRequests(site, "/b/1.htm"), 2);
     EXPECT_EQ(CountRequests(site, "/b/2.htm"), 3);
     const std::string base = site.Address("/b/");
@@ -101,8 +108,9 @@ TEST_F(EngineTest, TheSiteGetsItsPauseAgentAndExtraLines)
         EXPECT_EQ(requests[i].Header("Referer"), "http://example.com/");
         // The site notes its answer a moment after the last byte has left, when the client may
         // already have it: a few milliseconds of slack.
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(requests[i].arrived - requests[i - 1].answered, std::chrono::milliseconds(295)) << i;
+        }
     }
     EXPECT_TRUE(host.errors.empty());
 }

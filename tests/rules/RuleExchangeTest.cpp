@@ -176,9 +176,9 @@ TEST_F(RuleExchangeTest, AFailureInTheMiddleLeavesTheTableExactlyAsItWas)
     EXPECT_EQ(Table(), before);
 
     // Through the command: the reason is reported, nothing says the import was done.
-    const fs::path path = FileNamed("rules.xml");
-    WriteFileBytes(path.native(), WriteRowsetXml(file));
-    prompts.fileAnswers = {path};
+    const fs::path rulesFile = FileNamed("rules.xml");
+    WriteFileBytes(rulesFile.native(), WriteRowsetXml(file));
+    prompts.fileAnswers = {rulesFile};
     try {
         ImportRuleFile(prompts, connection);
         ADD_FAILURE() << "imported";
@@ -203,10 +203,10 @@ TEST_F(RuleExchangeTest, ImportingSomethingElseSaysWhyAndChangesNothing)
         {WriteRowsetXml(Rowset{{{"cid", true}, {"name", false}}, {}}),
          "不是可以导入的规则文件: 只有2列,没有第3列规则地址"},
     };
-    const fs::path path = FileNamed("导入.xml");
+    const fs::path importFile = FileNamed("导入.xml");
     for (const Case& c : cases) {
-        WriteFileBytes(path.native(), c.bytes);
-        prompts.fileAnswers = {path};
+        WriteFileBytes(importFile.native(), c.bytes);
+        prompts.fileAnswers = {importFile};
         try {
             ImportRuleFile(prompts, connection);
             ADD_FAILURE() << c.message;

@@ -108,6 +108,18 @@ TEST(RuleTrialTest, AChapterOverSeveralPagesIsJoinedAsAnUpdateJoinsIt)
     EXPECT_EQ(report.pictures[0], book.site.Address("/pic/p2.jpg"));
 }
 
+TEST(RuleTrialTest, ATrialKeepsTheSitesPauseBetweenItsRequests)
+{
+    Book book;
+    HttpPageSource source{HttpSettings{}, std::chrono::milliseconds(300)};
+    ASSERT_TRUE(RuleTrial(source).Run(GoodRule(), book.Toc()).Ok());
+    const auto requests = book.site.Requests();
+    ASSERT_GE(requests.size(), 2u);
+    // The site notes its answer a moment after the last byte has left: a few ms of slack.
+    for (std::size_t i = 1; i < requests.size(); ++i)
+        EXPECT_GE(requests[i].arrived - requests[i - 1].answered, std::chrono::milliseconds(295)) << i;
+}
+
 TEST(RuleTrialTest, ACancelledTrialEndsAtOnceAndNothingIsWritten)
 {
     TempAppDir app(false);

@@ -2,7 +2,10 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 #include "toolkit/ErrorReport.h"
 
@@ -15,6 +18,27 @@ QLabel* BuddyLabel(const QString& caption, QWidget* control)
 }
 
 ToolWindow::ToolWindow(ToolHost& host, QWidget* parent) : QDialog(parent), host_(host) {}
+
+QVBoxLayout* ToolWindow::NewWindowLayout()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 12);
+    layout->setSpacing(10);
+    return layout;
+}
+
+QHBoxLayout* ToolWindow::NewOkCancelRow(QPushButton*& ok, QPushButton*& cancel)
+{
+    ok = new QPushButton(QStringLiteral("确定"));
+    cancel = new QPushButton(QStringLiteral("取消"));
+    ok->setDefault(true);
+    cancel->setAutoDefault(false);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
+}
 
 void ToolWindow::SetBusyControls(std::initializer_list<QWidget*> controls)
 {

@@ -11,7 +11,10 @@
 #include "toolkit/TextCodec.h"
 #include "tools/common/ToolHost.h"
 
+class QHBoxLayout;
 class QLabel;
+class QPushButton;
+class QVBoxLayout;
 
 // A caption for `control`: its buddy (Alt+letter and a click reach the control), and the name
 // the accessibility bus knows the control by.
@@ -28,6 +31,11 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+    // The window's outer layout, with the margins and spacing all tool windows share.
+    QVBoxLayout* NewWindowLayout();
+    // The row of "确定" (the default button) and "取消" at the foot of the window.
+    QHBoxLayout* NewOkCancelRow(QPushButton*& ok, QPushButton*& cancel);
 
     // The controls that are disabled while the work runs.
     void SetBusyControls(std::initializer_list<QWidget*> controls);

@@ -58,18 +58,9 @@ void TForm8::BuildControls()
     grid->addWidget(Button3, 2, 2);
     grid->setColumnStretch(1, 1);
 
-    Button1 = new QPushButton(QStringLiteral("确定"));
-    Button2 = new QPushButton(QStringLiteral("取消"));
-    Button1->setDefault(true);
-    Button2->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    QHBoxLayout* buttons = NewOkCancelRow(Button1, Button2);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 10, 12, 12);
-    layout->setSpacing(10);
+    QVBoxLayout* layout = NewWindowLayout();
     layout->addWidget(GroupBox1);
     layout->addLayout(grid);
     layout->addLayout(buttons);

@@ -94,18 +94,9 @@ void TForm5::BuildControls()
     grid->addWidget(Edit1, 1, 3);
     grid->setColumnStretch(1, 1);
 
-    Button1 = new QPushButton(QStringLiteral("确定"));
-    Button2 = new QPushButton(QStringLiteral("取消"));
-    Button1->setDefault(true);
-    Button2->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    QHBoxLayout* buttons = NewOkCancelRow(Button1, Button2);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 10, 12, 12);
-    layout->setSpacing(10);
+    QVBoxLayout* layout = NewWindowLayout();
     layout->addLayout(groups);
     layout->addLayout(grid);
     layout->addWidget(BuddyLabel(QStringLiteral("排版预览"), Memo1));
