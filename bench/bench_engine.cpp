@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,7 +24,11 @@ namespace {
 
 class QuietHost : public EngineHost {
 public:
-    void ShowStatus(int, const std::string&) override {}
+    void ShowStatus(int panel, const std::string& text) override
+    {
+        if (panel == 0 && onActivity)
+            onActivity(text);
+    }
     bool HasBook(const std::string&) override { return true; }
     void MarkBusyBook(const std::string&) override {}
     void AddUnread(const std::string&, int) override {}
@@ -35,6 +40,8 @@ public:
     void ShowPage(const std::string&) override {}
     int finished = 0;
     std::string errors;
+    // Runs after each text of the status bar's first panel.
+    std::function<void(const std::string&)> onActivity;
 };
 
 // A library with one rule and one book, and an engine over it.
@@ -134,9 +141,9 @@ BENCHMARK(BM_ContentsAnalysis)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// "重新下载" of one chapter, the page fetched over loopback. Stopped while the page is in flight:
-// the step ends with its page written and its pictures queued, then the chain stops instead of
-// fetching them.
+// "重新下载" of one chapter, the page fetched over loopback. Stopped when the chapter says
+// "…更新完成": its page is written, its row updated and its pictures queued; the chain then stops
+// instead of fetching them.
 void BM_ChapterExtraction(benchmark::State& state)
 {
     Library library;
@@ -147,11 +154,21 @@ void BM_ChapterExtraction(benchmark::State& state)
     row.address = "100001";
     row.addressb = library.site.Address("/book/1.htm");
     row.namec = Utf8ToGb("第一章");
+    const std::string stored = row.namec + Utf8ToGb("更新完成");
+    int stores = 0;
+    library.host.onActivity = [&](const std::string& text) {
+        if (text == stored) {
+            ++stores;
+            library.engine->StopUpdate();
+        }
+    };
     for (auto _ : state) {
         library.engine->RefetchChapters(library.book, {row});
-        library.engine->StopUpdate();
         library.RunUntilIdle();
     }
+    // A step that stored nothing would be measured as fast.
+    if (stores != static_cast<int>(state.iterations()) || !library.host.errors.empty())
+        state.SkipWithError(("the chapter was not stored each time: " + library.host.errors).c_str());
 }
 BENCHMARK(BM_ChapterExtraction)->Unit(benchmark::kMillisecond);
 
