@@ -130,6 +130,9 @@ public:
     std::string Finish()
     {
         text_.resize(static_cast<size_t>(at_ - text_.data()));
+        // A long text may be kept (a chapter's gathered pages): it does not keep the spare room.
+        if (text_.capacity() > 2 * text_.size() + 4096)
+            text_.shrink_to_fit();
         return std::move(text_);
     }
 
