@@ -146,6 +146,41 @@ bool InRange(unsigned char c, unsigned char low, unsigned char high)
     return c >= low && c <= high;
 }
 
+// The length of the well-formed UTF-8 character at `i` (no overlong form, no surrogate, nothing
+// past U+10FFFF), its code point in `cp`; 0 when the bytes there are not one.
+size_t Utf8CharAt(const unsigned char* p, size_t n, size_t i, std::uint32_t& cp)
+{
+    const unsigned char c = p[i];
+    size_t length = 0;
+    if (c < 0x80) {
+        cp = c;
+        return 1;
+    }
+    if (InRange(c, 0xC2, 0xDF)) {
+        length = 2;
+        cp = c & 0x1Fu;
+    } else if (InRange(c, 0xE0, 0xEF)) {
+        length = 3;
+        cp = c & 0x0Fu;
+    } else if (InRange(c, 0xF0, 0xF4)) {
+        length = 4;
+        cp = c & 0x07u;
+    } else {
+        return 0;
+    }
+    if (i + length > n)
+        return 0;
+    for (size_t k = 1; k < length; ++k) {
+        if ((p[i + k] & 0xC0) != 0x80)
+            return 0;
+        cp = cp << 6 | (p[i + k] & 0x3Fu);
+    }
+    if ((length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return length;
+}
+
 std::string CachedGbToUtf8(const std::string& gb, Converter& converter, const std::string& replacement)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(gb.data());
@@ -204,26 +239,10 @@ std::string CachedUtf8ToGb(const std::string& utf8, Converter& converter, const 
             ++i;
             continue;
         }
-        // One well-formed character (as IsValidUtf8 has it), or a byte to replace.
-        size_t length = 0;
+        // One well-formed character, or a byte to replace.
         std::uint32_t cp = 0;
-        if (InRange(c, 0xC2, 0xDF)) {
-            length = 2;
-            cp = c & 0x1Fu;
-        } else if (InRange(c, 0xE0, 0xEF)) {
-            length = 3;
-            cp = c & 0x0Fu;
-        } else if (InRange(c, 0xF0, 0xF4)) {
-            length = 4;
-            cp = c & 0x07u;
-        }
-        bool wellFormed = length > 0 && i + length <= n;
-        for (size_t k = 1; wellFormed && k < length; ++k) {
-            wellFormed = (p[i + k] & 0xC0) == 0x80;
-            cp = cp << 6 | (p[i + k] & 0x3Fu);
-        }
-        wellFormed = wellFormed && !(length == 3 && cp < 0x800) && !(length == 4 && cp < 0x10000) &&
-                     cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        const size_t length = Utf8CharAt(p, n, i, cp);
+        const bool wellFormed = length > 0;
         if (wellFormed && cp < 0x10000) {
             std::atomic<std::uint32_t>& entry = bmpChars[cp];
             std::uint32_t packed = entry.load(std::memory_order_relaxed);
@@ -280,37 +299,12 @@ std::string Utf8ToGb(const std::string& utf8Text)
 bool IsValidUtf8(const std::string& bytes)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t n = bytes.size();
-    size_t i = 0;
-    while (i < n) {
-        unsigned char c = p[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        int extra;
-        unsigned int cp;
-        if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
+    std::uint32_t cp = 0;
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t length = Utf8CharAt(p, bytes.size(), i, cp);
+        if (length == 0)
             return false;
-        }
-        for (int k = 1; k <= extra; ++k) {
-            if (i + k >= n || (p[i + k] & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (p[i + k] & 0x3F);
-        }
-        if ((extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) || cp > 0x10FFFF ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += extra + 1;
+        i += length;
     }
     return true;
 }
