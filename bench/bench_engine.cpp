@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchBook.h"
 #include "db/DbConnection.h"
 #include "db/DbFile.h"
 #include "db/DbQuery.h"
@@ -21,6 +22,9 @@
 #include "toolkit/TextCodec.h"
 
 namespace {
+
+using benchbook::ChapterPage;
+using benchbook::TocPage;
 
 class QuietHost : public EngineHost {
 public:
@@ -85,35 +89,6 @@ struct Library {
     std::unique_ptr<CollectionEngine> engine;
     TMType book;
 };
-
-std::string TocPage(int links)
-{
-    std::string page = "<html><body><div class=nav><a href=/>home</a></div><!--list--><table>";
-    for (int i = 0; i < links; ++i) {
-        if (i % 4 == 0)
-            page += "<tr>";
-        page += "<td><a href=\"" + std::to_string(100000 + i) + ".htm\">" +
-                Utf8ToGb("第" + std::to_string(i + 1) + "章 风起云涌") + "</a></td>";
-    }
-    return page + "</table>\n<!--/list--></body></html>";
-}
-
-// About `bytes` of 8-bit prose in paragraphs, with `pictures` picture tags spread through it.
-std::string ChapterPage(size_t bytes, int pictures)
-{
-    const std::string paragraph =
-        Utf8ToGb("　　萧炎站在山崖之上，望着远处连绵的群山，心中涌起一股说不出的豪情。广告<br><br>");
-    std::string body;
-    int placed = 0;
-    while (body.size() < bytes) {
-        body += paragraph;
-        if (placed < pictures &&
-            body.size() >= bytes * static_cast<size_t>(placed + 1) / static_cast<size_t>(pictures + 1))
-            body += "<img src=\"/pic/" + std::to_string(placed++) + ".jpg\" border=\"0\">";
-    }
-    return "<html><head><title>t</title></head><body><div id=text><!--text-->" + body +
-           "\n<!--/text--></div></body></html>";
-}
 
 // "更新目录" of the book: the page fetched over loopback, then analysed.
 void BM_ContentsAnalysis(benchmark::State& state)

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchBook.h"
 #include "app/LibraryTree.h"
 #include "app/TForm1.h"
 #include "app/TaloranApp.h"
@@ -36,28 +37,8 @@
 
 namespace {
 
-std::string TocPage(int links)
-{
-    std::string page = "<html><body><div class=nav><a href=/>home</a></div><!--list--><table>";
-    for (int i = 0; i < links; ++i) {
-        if (i % 4 == 0)
-            page += "<tr>";
-        page += "<td><a href=\"" + std::to_string(100000 + i) + ".htm\">" +
-                Utf8ToGb("第" + std::to_string(i + 1) + "章 风起云涌") + "</a></td>";
-    }
-    return page + "</table>\n<!--/list--></body></html>";
-}
-
-std::string ChapterPage(size_t bytes)
-{
-    const std::string paragraph =
-        Utf8ToGb("　　萧炎站在山崖之上，望着远处连绵的群山，心中涌起一股说不出的豪情。广告<br><br>");
-    std::string body;
-    while (body.size() < bytes)
-        body += paragraph;
-    return "<html><head><title>t</title></head><body><div id=text><!--text-->" + body +
-           "\n<!--/text--></div></body></html>";
-}
+using benchbook::ChapterPage;
+using benchbook::TocPage;
 
 // Counts the top-level window's repaints: each update request is one composition of the window.
 class RepaintCounter : public QObject {

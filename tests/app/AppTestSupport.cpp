@@ -13,6 +13,16 @@
 #include "db/Statements.h"
 #include "toolkit/AppDir.h"
 
+void SeedSiteRule(const std::string& host)
+{
+    DbConnection connection;
+    ASSERT_TRUE(connection.Open(AppDir() + kDatabaseFileName, kDatabasePassword));
+    DbQuery query(connection);
+    EXPECT_TRUE(ExecSql(
+        query, Sql::InsertRuleColumns({std::string("r"), host, std::string("<ul>"), std::string("</ul>"),
+                                       std::string("<div id=t>"), std::string("</div>")})));
+}
+
 std::vector<std::string> SeedLibrary(const std::vector<SeedBook>& books)
 {
     const std::string path = AppDir() + kDatabaseFileName;

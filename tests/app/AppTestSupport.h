@@ -46,6 +46,9 @@ struct SeedBook {
 
 // Creates data.mdb in AppDir with the schema and the books (in order); returns their keys.
 std::vector<std::string> SeedLibrary(const std::vector<SeedBook>& books);
+// Adds a rule for `host` to the library made by SeedLibrary: the contents between "<ul>" and
+// "</ul>", a chapter's text between "<div id=t>" and "</div>".
+void SeedSiteRule(const std::string& host);
 // Runs one query on the library file and returns column 0 of every row.
 std::vector<std::string> QueryColumn(const std::string& sql, const std::vector<std::string>& params = {});
 

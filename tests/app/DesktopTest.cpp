@@ -12,26 +12,16 @@
 #include "app/TForm1.h"
 #include "app/TrayIcon.h"
 #include "app/UpdateLogWindow.h"
-#include "db/DbConnection.h"
-#include "db/DbFile.h"
-#include "db/DbQuery.h"
-#include "db/Statements.h"
 #include "engine/CollectionEngine.h"
 #include "engine/UpdateScheduler.h"
 #include "support/FakeNovelSite.h"
-#include "toolkit/AppDir.h"
 
 class DesktopTest : public AppTest {
 protected:
     void SetUp() override
     {
         keys = SeedLibrary({{"新书", 0, 0, 0, 0, site.Address("/b/index.htm")}, {"旧书", 0, 1}});
-        DbConnection connection;
-        ASSERT_TRUE(connection.Open(AppDir() + kDatabaseFileName, kDatabasePassword));
-        DbQuery query(connection);
-        ASSERT_TRUE(ExecSql(query, Sql::InsertRuleColumns({std::string("r"), site.Host(), std::string("<ul>"),
-                                                           std::string("</ul>"), std::string("<div id=t>"),
-                                                           std::string("</div>")})));
+        SeedSiteRule(site.Host());
         site.SetPage("/b/index.htm",
                      G("<ul><li><a href=1.htm>第一章</a><li><a href=2.htm>第二章</a>\n</ul>"));
         site.SetPage("/b/1.htm", G("<div id=t>一\n</div>"));

@@ -15,16 +15,11 @@
 #include "app/LibraryTree.h"
 #include "app/StatusPanels.h"
 #include "app/TForm1.h"
-#include "db/DbConnection.h"
-#include "db/DbFile.h"
-#include "db/DbQuery.h"
 #include "db/LibraryFiles.h"
-#include "db/Statements.h"
 #include "engine/CollectionEngine.h"
 #include "reader/ChapterMenu.h"
 #include "reader/TReaderView.h"
 #include "support/FakeNovelSite.h"
-#include "toolkit/AppDir.h"
 
 namespace {
 
@@ -40,12 +35,7 @@ protected:
     void SetUp() override
     {
         keys = SeedLibrary({{"新书", 0, 0, 0, 0, site.Address("/b/index.htm")}, {"旧书", 0, 1}});
-        DbConnection connection;
-        ASSERT_TRUE(connection.Open(AppDir() + kDatabaseFileName, kDatabasePassword));
-        DbQuery query(connection);
-        ASSERT_TRUE(ExecSql(query, Sql::InsertRuleColumns({std::string("r"), site.Host(), std::string("<ul>"),
-                                                           std::string("</ul>"), std::string("<div id=t>"),
-                                                           std::string("</div>")})));
+        SeedSiteRule(site.Host());
         site.SetPage("/b/index.htm",
                      Page("<ul><li><a href=1.htm>第一章 开端</a><li><a href=2.htm>第二章 远行</a>\n</ul>"));
         site.SetPage("/b/1.htm", Page("<div id=t>第一章的正文，很长很长。\n</div>"));

@@ -60,8 +60,7 @@ TEST_F(WindowUpdateTest, AFastUpdatePaintsItsStatusAFewTimesASecondAndEndsExact)
     FakeNovelSite site;
     constexpr int kChapters = 40;
     const std::vector<std::string> keys = SeedLibrary({{"快书", 0, 0, 0, 0, site.Address("/b/index.htm")}});
-    Execute(Sql::InsertRuleColumns({std::string("r"), site.Host(), std::string("<ul>"), std::string("</ul>"),
-                                    std::string("<div id=t>"), std::string("</div>")}));
+    SeedSiteRule(site.Host());
     std::string list = "<ul>";
     for (int i = 1; i <= kChapters; ++i) {
         list += "<li><a href=" + std::to_string(i) + ".htm>" + G("第") + std::to_string(i) + G("章") + "</a>";
